@@ -1,0 +1,203 @@
+// Command-line VST 2 host: loads a plug-in module as a host does, lists its parameters, renders a WAV file
+// through it, or times its processing.
+#include "HostBuffers.h"
+#include "PluginModule.h"
+#include "ProcessTimer.h"
+#include "TestHost.h"
+#include "WavFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+struct Options
+{
+  std::vector<std::string> positional;
+  int block = 512;
+  double rate = 48000.0;
+  double seconds = 10.0;
+  int runs = 5;
+  bool doublePrecision = false;
+  std::vector<std::pair<int, float>> settings;  // --set INDEX=VALUE, normalised values
+};
+
+int Usage()
+{
+  fprintf(stderr,
+          "usage: orvanne-testhost info   PLUGIN.so\n"
+          "       orvanne-testhost params PLUGIN.so\n"
+          "       orvanne-testhost render PLUGIN.so IN.wav OUT.wav [--block N] [--double] [--set I=V]...\n"
+          "       orvanne-testhost time   PLUGIN.so [--rate HZ] [--block N] [--seconds S] [--runs K] [--double]\n"
+          "--set gives parameter I the normalised value V (0..1) before rendering.\n");
+  return 2;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+  for (int i = 2; i < argc; ++i)
+  {
+    std::string arg = argv[i];
+    auto next = [&](const char* name) -> const char* {
+      if (i + 1 >= argc)
+      {
+        fprintf(stderr, "%s needs a value\n", name);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    const char* value = nullptr;
+    if (arg == "--double") options.doublePrecision = true;
+    else if (arg == "--block" && (value = next("--block"))) options.block = atoi(value);
+    else if (arg == "--rate" && (value = next("--rate"))) options.rate = atof(value);
+    else if (arg == "--seconds" && (value = next("--seconds"))) options.seconds = atof(value);
+    else if (arg == "--runs" && (value = next("--runs"))) options.runs = atoi(value);
+    else if (arg == "--set" && (value = next("--set")))
+    {
+      const char* eq = strchr(value, '=');
+      if (!eq) return false;
+      options.settings.emplace_back(atoi(value), (float)atof(eq + 1));
+    }
+    else if (arg.rfind("--", 0) == 0) return false;
+    else options.positional.push_back(arg);
+  }
+  return options.block > 0 && options.rate > 0.0 && options.runs > 0 && options.seconds > 0.0;
+}
+
+std::string FourChars(VstInt32 id)
+{
+  std::string s;
+  for (int shift = 24; shift >= 0; shift -= 8)
+  {
+    char c = (char)((id >> shift) & 0xFF);
+    s += (c >= 32 && c < 127) ? c : '?';
+  }
+  return s;
+}
+
+int Info(TestHost& host, const PluginModule& module)
+{
+  AEffect* e = host.Effect();
+  char product[256] = {};
+  host.Dispatch(effGetProductString, 0, 0, product);
+  printf("module      %s (entry %s)\n", module.Path().c_str(), module.EntryName().c_str());
+  printf("effect      %s\n", host.EffectName().c_str());
+  printf("vendor      %s\n", host.VendorString().c_str());
+  printf("product     %s\n", product);
+  printf("unique ID   '%s' (0x%08X)\n", FourChars(e->uniqueID).c_str(), (unsigned)e->uniqueID);
+  printf("version     %d (vendor version %ld, VST %ld)\n", e->version, (long)host.Dispatch(effGetVendorVersion),
+         (long)host.Dispatch(effGetVstVersion));
+  printf("flags       0x%X\n", (unsigned)e->flags);
+  printf("channels    %d in, %d out\n", e->numInputs, e->numOutputs);
+  printf("parameters  %d, programs %d\n", e->numParams, e->numPrograms);
+  printf("latency     %d frames, tail %ld frames\n", e->initialDelay, (long)host.Dispatch(effGetTailSize));
+  return 0;
+}
+
+int Params(TestHost& host)
+{
+  printf("%5s  %-24s %10s  %-16s %s\n", "index", "name", "normalised", "display", "label");
+  for (int i = 0; i < host.NumParams(); ++i)
+    printf("%5d  %-24s %10.6f  %-16s %s%s\n", i, host.ParamName(i).c_str(), host.GetParameter(i),
+           host.ParamDisplay(i).c_str(), host.ParamLabel(i).c_str(),
+           host.Dispatch(effCanBeAutomated, i) ? "" : "  (not automatable)");
+  return 0;
+}
+
+template <class T>
+void RenderBlocks(TestHost& host, const WavFile& in, WavFile& out, int block)
+{
+  const int frames = in.Frames();
+  HostBuffers<T> hostIn(host.NumInputs(), block), hostOut(host.NumOutputs(), block);
+  out.channels.assign(host.NumOutputs(), std::vector<float>(frames));
+  for (int start = 0; start < frames; start += block)
+  {
+    int n = std::min(block, frames - start);
+    for (int c = 0; c < hostIn.Channels(); ++c)
+    {
+      // A mono file feeds every input; other missing channels stay silent.
+      int source = in.channels.size() == 1 ? 0 : c;
+      for (int i = 0; i < n; ++i)
+        hostIn[c][i] = source < (int)in.channels.size() ? (T)in.channels[source][start + i] : T(0);
+    }
+    if constexpr (sizeof(T) == sizeof(double))
+      host.ProcessDouble(hostIn.Get(), hostOut.Get(), n);
+    else
+      host.ProcessReplacing(hostIn.Get(), hostOut.Get(), n);
+    for (int c = 0; c < hostOut.Channels(); ++c)
+      for (int i = 0; i < n; ++i) out.channels[c][start + i] = (float)hostOut[c][i];
+  }
+}
+
+int Render(TestHost& host, const Options& options)
+{
+  WavFile in, out;
+  std::string error;
+  if (!in.Read(options.positional[1], &error))
+  {
+    fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  host.Open(in.sampleRate, options.block);
+  for (auto& [index, value] : options.settings) host.SetParameter(index, value);
+  out.sampleRate = in.sampleRate;
+  if (options.doublePrecision)
+    RenderBlocks<double>(host, in, out, options.block);
+  else
+    RenderBlocks<float>(host, in, out, options.block);
+  if (!out.Write(options.positional[2], &error))
+  {
+    fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  printf("rendered %d frames at %d Hz into %s\n", out.Frames(), out.sampleRate, options.positional[2].c_str());
+  return 0;
+}
+
+int Time(TestHost& host, const Options& options)
+{
+  host.Open(options.rate, options.block);
+  long frames = (long)(options.seconds * options.rate);
+  ProcessTiming timing = TimeProcessing(host, options.block, frames, options.runs, options.doublePrecision);
+  printf("%s: %.2f ns per frame (median of %d runs of %ld frames, block %d, %s, %.0f Hz)\n",
+         host.EffectName().c_str(), timing.medianNsPerFrame, options.runs, frames, options.block,
+         options.doublePrecision ? "double" : "float", options.rate);
+  for (double run : timing.runsNsPerFrame) printf("  run %.2f ns per frame\n", run);
+  return 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+  if (argc < 3) return Usage();
+  const std::string command = argv[1];
+  Options options;
+  if (!ParseOptions(argc, argv, options) || options.positional.empty()) return Usage();
+  if (command == "render" && options.positional.size() != 3) return Usage();
+
+  PluginModule module(options.positional[0]);
+  if (!module.IsLoaded())
+  {
+    fprintf(stderr, "%s\n", module.Error().c_str());
+    return 1;
+  }
+  TestHost host;
+  if (!host.Create(module.EntryPoint()))
+  {
+    fprintf(stderr, "%s: %s\n", module.Path().c_str(), host.Error().c_str());
+    return 1;
+  }
+  if (command == "info") return Info(host, module);
+  if (command == "params")
+  {
+    host.Open(options.rate, options.block);
+    return Params(host);
+  }
+  if (command == "render") return Render(host, options);
+  if (command == "time") return Time(host, options);
+  return Usage();
+}
