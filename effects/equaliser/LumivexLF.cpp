@@ -1,0 +1,12 @@
+#include "LumivexLF.h"
+
+namespace Orvanne
+{
+void LumivexLF::Recalc()
+{
+  if (type == kSectPass)
+    RecalcHPF();
+  else if (type == kSectShelf)
+    RecalcLowShelf();
+}
+} // namespace Orvanne
