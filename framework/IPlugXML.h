@@ -1,0 +1,104 @@
+// Reader of an effect's XML description: the editor size, the background image and the parameter list, and the
+// set-up of every parameter from it. The editor layout in the same document is read by the control part.
+#pragma once
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IPlugBase;
+
+class IPlugXML
+{
+public:
+  // Copies of every element with one tag, at any depth, in document order.
+  class ElementList : public TiXmlVisitor, public std::vector<TiXmlElement>
+  {
+  public:
+    explicit ElementList(const char* tag) : mTag(tag) {}
+    // Appends a deep copy of a matching element and always walks on into its children.
+    bool VisitEnter(const TiXmlElement& element, const TiXmlAttribute* firstAttribute) override;
+
+  private:
+    std::string mTag;
+  };
+
+  using ParameterCallback = void (*)(void* context, int position, TiXmlElement& element);
+
+  // Largest editor width or height taken from a description; larger values are clamped.
+  static constexpr int kMaxEditorSize = 16384;
+
+  // Loads the description at `path`. Never throws for the file's content: a file that cannot be read or parsed
+  // leaves no parameters, size 0 x 0, an empty background name and ID 0 (IsLoaded() false), and a root without a
+  // `resource` child or `fn` leaves the background empty; the effect reports either when it loads its images.
+  // Host thread (instance creation); blocks on file reading.
+  explicit IPlugXML(const char* path);
+  IPlugXML(const IPlugXML&) = delete;
+  IPlugXML& operator=(const IPlugXML&) = delete;
+
+  // Sets up the plug's parameters from the parameter elements, in document order; `flag` has no effect. After each
+  // element `callback` (when set) gets the context, the element's position and the element. Throws
+  // std::runtime_error with the description's error text on a missing required attribute, a word outside its
+  // list, an `id` that names no parameter of the plug, or `values` with fewer than two points; the parameters set
+  // up before the error keep their set-up. Host thread (effect construction).
+  void InitialiseParameters(IPlugBase* plug, bool flag, ParameterCallback callback, void* context);
+
+  // Number of parameter elements: the plug's parameter count.
+  int NParams() const { return (int)mParameters.size(); }
+  bool IsLoaded() const { return mLoaded; }
+  // TinyXML's description of why the document did not load, with its row and column; "" when it loaded.
+  std::string GetLoadError() const;
+
+  // --- Reading helpers, shared with the readers of the editor layout ---
+
+  // A required attribute, converted from the leading number of its text (text without one reads 0). Throws
+  // "attribute <name> not found for element <element>" when it is missing. Defined for int and double.
+  template <typename T> static T Read(const TiXmlElement* element, const char* name);
+  // An optional attribute: a missing one reads `fallback`; text without a leading number reads 0.
+  template <typename T> static T ReadOptional(const TiXmlElement* element, const char* name, T fallback = T());
+  // The text of a required attribute; throws the missing-attribute error.
+  static const char* RequireAttribute(const TiXmlElement* element, const char* name);
+  [[noreturn]] static void ThrowNotFound(const char* name, const TiXmlElement* element);
+  // "attribute <word>  invalid for element <element>" (two blanks, as hosts and tests see it).
+  [[noreturn]] static void ThrowInvalid(const std::string& word, const char* elementName);
+
+  // The leading decimal number of a text, read the same under every C locale: blanks, an optional sign, digits
+  // (for a double also a fraction and an exponent). No number (null, "true", "0x10", "inf", "nan") reads 0; an int
+  // beyond its range saturates, a double beyond its range becomes the largest finite value of its sign.
+  static int ParseInt(const char* text);
+  static double ParseDouble(const char* text);
+
+  // Attribute words are compared ignoring ASCII case only, whatever the C locale; a null text matches nothing.
+  static bool IsWord(const char* text, const char* word);
+  // Index of `text` among `words` (IsWord), or -1.
+  static int FindWord(const char* text, const char* const* words, int count);
+  // EParamLaw number of a `law` word: "linear" 1 ... "standard" 12, any other word 0.
+  static int LawFromWord(const char* word);
+
+  // The image store's key for a file name: h = h*101 + byte, bytes taken as signed 8-bit values, wrapping in
+  // 32 bits. Different names can share an ID.
+  static int32_t ImageID(const char* name);
+
+  // Fields, public as the effects size their editor and load their background from them.
+  ElementList mParameters{"parameter"};
+  TiXmlDocument mDoc;
+  std::string mBackgroundFile;
+  int32_t mBackgroundID = 0;
+  int32_t mWidth = 0;
+  int32_t mHeight = 0;
+
+  // The path the document was loaded from (or was looked for at).
+  const std::string& GetPath() const { return mPath; }
+
+private:
+  std::string mPath;
+  bool mLoaded = false;
+  std::string mLoadError;
+};
+
+template <> int IPlugXML::Read<int>(const TiXmlElement* element, const char* name);
+template <> double IPlugXML::Read<double>(const TiXmlElement* element, const char* name);
+template <> int IPlugXML::ReadOptional<int>(const TiXmlElement* element, const char* name, int fallback);
+template <> double IPlugXML::ReadOptional<double>(const TiXmlElement* element, const char* name, double fallback);
