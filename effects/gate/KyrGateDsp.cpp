@@ -1,0 +1,257 @@
+#include "KyrGateDsp.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+// Level estimate: range reduction into [0.25, 1) in steps of 2^16, 2^8, 2^4 and 2^2 (the first threshold sits six
+// float steps above 2^-16), then a cubic-plus fit of log2 scaled to dB.
+const float inc_arr[4] = {1.52588e-5f, 0.00390625f, 0.0625f, 0.25f};
+const float ishift_arr[4] = {65536.0f, 256.0f, 16.0f, 4.0f};
+const float osum_arr[4] = {-0.5f, -0.25f, -0.125f, -0.0625f};
+const float log_coef[4] = {0.45463499f, -0.5749166f, 0.39130598f, -0.13095099f};
+
+// dB to linear: the same steps backwards as shifts, then a short polynomial for the remaining fraction.
+const int oshift_arr[4] = {16, 8, 4, 2};
+const float alog_coef[4] = {0.93147159f, 0.8691619f, 0.69314706f, 1.0f};
+const float pmult_arr[4] = {1.0f, 4.0f, 8.0f, 32.0f};
+
+constexpr float DB_TO_UNIT = 0.0051905126f;  // 1 / SILENCE_DB
+constexpr float LEVEL_POLY_START = -0.14007294f;
+constexpr float GAIN_POLY_START = 0.93147159f;
+
+// Halves go towards zero (2.5 gives 2, -2.5 gives -2). The caller keeps v within the int range.
+int roundHalfTowardZero(float v)
+{
+  const int t = (int)v;
+  const float r = v - (float)t;
+  if (r < -0.5f) return t - 1;
+  if (r > 0.5f) return t + 1;
+  return t;
+}
+
+float clampTo(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// A key sample that is not a finite number reads as silence, so that it cannot latch the averages.
+float keyMagnitude(float x)
+{
+  const float m = std::fabs(x);
+  return m <= FLT_MAX ? m : 0.0f;
+}
+
+constexpr float LARGEST_INT_FLOAT = 2147483520.0f;  // the largest float below 2^31
+} // namespace
+
+KyrGateDsp::KyrGateDsp()
+  : MiniDsp(KERNEL_INFO_GATE),
+    mGain(0.0f),
+    mHoldCount(0),
+    mOpenThreshold(-SILENCE_DB),
+    mCloseThreshold(-SILENCE_DB),
+    mAttackStep(SILENCE_DB),
+    mReleaseStep(0.0f),
+    mFloor(-80.0f),
+    mHoldLength(0),
+    mLevelHistory{0.0f, 0.0f, 0.0f, 0.0f},
+    mLevelSum(0.0f),
+    mHistoryPos(0),
+    mDelayL{},
+    mDelayR{},
+    mDelayPos(0),
+    mClosed(1),
+    mGateInfo(nullptr),
+    mMode(0)
+{
+}
+
+bool KyrGateDsp::init()
+{
+  mGateInfo = mInfo;
+  if (mGateInfo)
+    mSensor.SetTargets(&mGateInfo->word0, &mGateInfo->word1);
+  else
+    mSensor.SetTargets(nullptr, nullptr);
+  mSensor.Reset();  // states 0, and 0 written into words 0 and 1; word 2 is left for the effect
+  return true;
+}
+
+void KyrGateDsp::suspend()
+{
+  if (mGateInfo) mGateInfo->minGain = 1.0f;
+  MiniDsp::suspend();
+}
+
+float KyrGateDsp::levelDb(float x)
+{
+  if (!(x > 0.0f) || x > FLT_MAX) return -SILENCE_DB;
+  if (x >= 1.0f) return 0.0f;
+  float sum = 0.0f;
+  for (int k = 0; k < 4; ++k)
+  {
+    if (x - inc_arr[k] < 0.0f)
+    {
+      sum = sum + osum_arr[k];
+      x = x * ishift_arr[k];
+    }
+  }
+  float b = LEVEL_POLY_START;
+  for (int k = 0; k < 4; ++k) b = b * x + log_coef[k];
+  return (b + sum) * SILENCE_DB;
+}
+
+float KyrGateDsp::dbToGain(float db)
+{
+  float c = db * DB_TO_UNIT;
+  if (c >= 0.0f) return 1.0f;
+  if (c <= -1.0f) return 0.0f;
+  int shift = 0;
+  for (int k = 0; k < 4; ++k)
+  {
+    const float d = c - osum_arr[k];
+    if (d < 0.0f)
+    {
+      shift += oshift_arr[k];
+      c = d;
+    }
+  }
+  float y = GAIN_POLY_START;
+  for (int k = 1; k < 4; ++k) y = (y * c) * pmult_arr[k] + alog_coef[k];
+  return y / (float)(1 << shift);  // a power of two: exact, and shift <= 30 keeps the result normal
+}
+
+float KyrGateDsp::getGR(float a, float b)
+{
+  const float ka = keyMagnitude(a), kb = keyMagnitude(b);
+  return getGR(ka > kb ? ka : kb);
+}
+
+float KyrGateDsp::getGR(float x)
+{
+  const float e = levelDb(x);
+
+  const int j = mHistoryPos;
+  mLevelSum = (mLevelSum - mLevelHistory[j]) + e;
+  mLevelHistory[j] = e;
+  mHistoryPos = (j + 1 == 4) ? 0 : j + 1;
+  const float avg = mLevelSum * 0.25f;
+
+  if (mClosed == 0)
+  {
+    if (mCloseThreshold > avg)
+    {
+      if (mHoldCount != 0)
+        --mHoldCount;
+      else
+        mClosed = 1;
+    }
+    else
+    {
+      const float g = mGain + mAttackStep;
+      mGain = g < 0.0f ? g : 0.0f;
+      mHoldCount = mHoldLength;
+    }
+  }
+  else
+  {
+    if (avg > mOpenThreshold)
+    {
+      mClosed = 0;
+      mHoldCount = mHoldLength;
+    }
+    else
+    {
+      const float g = mGain - mReleaseStep;
+      mGain = g > mFloor ? g : mFloor;
+    }
+  }
+
+  return dbToGain(mGain);
+}
+
+void KyrGateDsp::Process(float** inputs, long, float** outputs, long, unsigned long frames)
+{
+  const float* inL = inputs[0];
+  const float* inR = inputs[1];
+  float* outL = outputs[0];
+  float* outR = outputs[1];
+
+  for (unsigned long i = 0; i < frames; ++i)
+  {
+    const float L = inL[i];
+    const float R = inR[i];
+    mSensor.processInput(L, R);
+
+    const int p = mDelayPos;
+    const float dL = mDelayL[p];
+    mDelayL[p] = L;
+    const float dR = mDelayR[p];
+    mDelayR[p] = R;
+    mDelayPos = (p + 1 == LOOKAHEAD) ? 0 : p + 1;
+
+    float g, oL, oR;
+    switch (mMode)
+    {
+      case 0:
+        g = getGR(L, R);
+        oL = dL * g;
+        oR = dR * g;
+        break;
+      case 1:
+        g = getGR(L, L);
+        oL = dR * g;
+        oR = dR * g;
+        break;
+      case 2:
+        g = getGR(L, L);
+        oL = dL;
+        oR = dR * g;
+        break;
+      case 4:
+        g = getGR(R, R);
+        oL = dL * g;
+        oR = dR;
+        break;
+      default:  // 3, and any value outside 0..4
+        g = getGR(R, R);
+        oL = dL * g;
+        oR = dL * g;
+        break;
+    }
+
+    // The gain as seen on the delayed left sample; a frame whose delayed left sample is 0 tells nothing.
+    if (dL != 0.0f && mGateInfo)
+    {
+      const float w = std::fabs((g * dL) / dL);
+      if ((double)mGateInfo->minGain > (double)w) mGateInfo->minGain = w;
+    }
+
+    mSensor.processOutput(oL, oR);
+    outL[i] = oL;
+    outR[i] = oR;
+  }
+
+  // A non-finite input sample must not reach the block after the one it came in.
+  for (int k = 0; k < LOOKAHEAD; ++k)
+  {
+    if (!std::isfinite(mDelayL[k])) mDelayL[k] = 0.0f;
+    if (!std::isfinite(mDelayR[k])) mDelayR[k] = 0.0f;
+  }
+}
+
+void KyrGateDsp::SetCoefficient(short id, float value)
+{
+  if (!std::isfinite(value)) return;
+  switch ((unsigned short)id)
+  {
+    case kOpenThreshold: mOpenThreshold = value; break;
+    case kCloseThreshold: mCloseThreshold = value; break;
+    case kFloor: mFloor = value; break;
+    case kAttackStep: mAttackStep = value > 0.0f ? value : 0.0f; break;
+    case kHoldLength: mHoldLength = roundHalfTowardZero(clampTo(value, 0.0f, LARGEST_INT_FLOAT)); break;
+    case kReleaseStep: mReleaseStep = value > 0.0f ? value : 0.0f; break;
+    // -1 and 5 already act as 3, like every value beyond them: clamping keeps the conversion defined.
+    case kMode: mMode = roundHalfTowardZero(clampTo(value, -1.0f, 5.0f)); break;
+    default: break;
+  }
+}
