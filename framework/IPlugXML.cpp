@@ -1,0 +1,311 @@
+#include "IPlugXML.h"
+
+#include "IParam.h"
+#include "IPlugBase.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <stdexcept>
+
+namespace
+{
+bool IsBlank(char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+char LowerAscii(char c)
+{
+  return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+const char* SkipDigits(const char* p)
+{
+  while (IsDigit(*p)) ++p;
+  return p;
+}
+
+// Display values key their short texts by the value cut toward zero; out-of-range doubles must not reach the cast.
+int TruncateToInt(double v)
+{
+  if (v >= (double)INT_MAX) return INT_MAX;
+  if (v <= (double)INT_MIN) return INT_MIN;
+  return (int)v;
+}
+
+const char* const kLawWords[] = {"linear", "log",    "log2",   "log10", "exp", "power2",
+                                 "power10", "discrete", "custom", "square", "db", "standard"};
+
+enum class Kind { Bool, Enum, Int, Double };
+const char* const kTypeWords[] = {"bool", "enum", "int", "double"};
+} // namespace
+
+bool IPlugXML::ElementList::VisitEnter(const TiXmlElement& element, const TiXmlAttribute*)
+{
+  if (mTag == element.Value()) push_back(element);
+  return true;
+}
+
+IPlugXML::IPlugXML(const char* path)
+  : mPath(path ? path : "")
+{
+  // fopen succeeds on a directory, and TinyXML would then size its read buffer from the directory's seek end.
+  struct stat info;
+  if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+  {
+    mLoadError = std::string("not a readable file: ") + (path ? path : "(none)");
+    return;
+  }
+  if (!mDoc.LoadFile(path, TIXML_DEFAULT_ENCODING))
+  {
+    mLoadError = std::string(mDoc.ErrorDesc()) + " (row " + std::to_string(mDoc.ErrorRow()) + ", column " +
+                 std::to_string(mDoc.ErrorCol()) + ")";
+    return;
+  }
+  TiXmlElement* root = mDoc.RootElement();
+  if (!root)
+  {
+    mLoadError = "no root element";
+    return;
+  }
+  mLoaded = true;
+  mDoc.Accept(&mParameters);
+  mWidth = std::clamp(ReadOptional<int>(root, "w"), 0, kMaxEditorSize);
+  mHeight = std::clamp(ReadOptional<int>(root, "h"), 0, kMaxEditorSize);
+  const TiXmlElement* resource = root->FirstChildElement("resource");
+  const char* fn = resource ? resource->Attribute("fn") : nullptr;
+  if (fn)
+  {
+    mBackgroundFile = fn;
+    mBackgroundID = ImageID(fn);
+  }
+}
+
+std::string IPlugXML::GetLoadError() const
+{
+  return mLoadError;
+}
+
+void IPlugXML::InitialiseParameters(IPlugBase* plug, bool /*flag*/, ParameterCallback callback, void* context)
+{
+  if (!plug) return;
+  int position = 0;
+  for (TiXmlElement& element : mParameters)
+  {
+    const char* idText = element.Attribute("id");
+    const int id = ParseInt(idText);
+    const char* name = RequireAttribute(&element, "name");
+    std::string units = element.Attribute("units") ? element.Attribute("units") : "";
+    if (element.Attribute("units_ascii"))
+    {
+      const char code = (char)(unsigned char)(ParseInt(element.Attribute("units_ascii")) & 0xFF);
+      units = code ? std::string(1, code) : std::string();
+    }
+    const char* type = RequireAttribute(&element, "type");
+    const char* shortName = element.Attribute("name_short") ? element.Attribute("name_short") : "";
+    const bool automatable = !IsWord(element.Attribute("automate"), "false");
+    const bool meta = IsWord(element.Attribute("meta"), "true");
+
+    const int kind = FindWord(type, kTypeWords, 4);
+    if (kind < 0) ThrowInvalid(type, "parameter");
+    IParam* param = plug->GetParam(id);
+    if (!param) ThrowInvalid(idText ? idText : std::to_string(id), "parameter");
+
+    switch ((Kind)kind)
+    {
+      case Kind::Bool:
+        param->InitBool(name, ReadOptional<int>(&element, "def") != 0, automatable, meta, units.c_str(), shortName);
+        break;
+      case Kind::Enum:
+        param->InitEnum(name, ReadOptional<int>(&element, "def"), ReadOptional<int>(&element, "max"), automatable,
+                        meta, units.c_str(), shortName);
+        break;
+      case Kind::Int:
+        param->InitInt(name, ReadOptional<int>(&element, "def"), ReadOptional<int>(&element, "min"),
+                       ReadOptional<int>(&element, "max"), automatable, meta, units.c_str(), shortName);
+        break;
+      case Kind::Double:
+        param->InitDouble(name, ReadOptional<double>(&element, "def"), ReadOptional<double>(&element, "min"),
+                          ReadOptional<double>(&element, "max"), ReadOptional<double>(&element, "step"),
+                          automatable, meta, units.c_str(), shortName);
+        break;
+    }
+
+    // After Init, so that the law's constants are computed for the final range.
+    if (element.Attribute("law")) param->SetParamLaw((EParamLaw)LawFromWord(element.Attribute("law")));
+
+    for (const TiXmlElement* display = element.FirstChildElement("display"); display;
+         display = display->NextSiblingElement("display"))
+    {
+      const double value = Read<double>(display, "value");
+      const char* text = display->Attribute("name");
+      const char* shortText = display->Attribute("name_short");
+      const char* showUnits = display->Attribute("show_units");
+      if (!text) throw std::runtime_error("attribute   invalid for parameter display");
+      param->SetDisplayText(value, text, !showUnits || IsWord(showUnits, "true"));
+      if (shortText) param->SetDisplayTextShort(TruncateToInt(value), shortText);
+    }
+
+    if (const TiXmlElement* values = element.FirstChildElement("values"))
+    {
+      // Fewer than two points make both curve directions answer -1, which would become the parameter's value.
+      int points = 0;
+      for (const TiXmlElement* p = values->FirstChildElement("point"); p; p = p->NextSiblingElement("point")) ++points;
+      if (points < 2) ThrowInvalid("values", "parameter");
+      param->mUseCurve = true;
+      for (const TiXmlElement* p = values->FirstChildElement("point"); p; p = p->NextSiblingElement("point"))
+      {
+        IParam::Point point;
+        point.x = Read<double>(p, "x");
+        point.y = Read<double>(p, "y");
+        param->AddPoint(point);
+      }
+    }
+
+    if (callback) callback(context, position, element);
+    ++position;
+  }
+}
+
+// --- Reading helpers ---
+
+void IPlugXML::ThrowNotFound(const char* name, const TiXmlElement* element)
+{
+  throw std::runtime_error(std::string("attribute ") + name + " not found for element " + element->Value());
+}
+
+void IPlugXML::ThrowInvalid(const std::string& word, const char* elementName)
+{
+  throw std::runtime_error("attribute " + word + "  invalid for element " + elementName);
+}
+
+const char* IPlugXML::RequireAttribute(const TiXmlElement* element, const char* name)
+{
+  const char* text = element->Attribute(name);
+  if (!text) ThrowNotFound(name, element);
+  return text;
+}
+
+template <> int IPlugXML::Read<int>(const TiXmlElement* element, const char* name)
+{
+  return ParseInt(RequireAttribute(element, name));
+}
+
+template <> double IPlugXML::Read<double>(const TiXmlElement* element, const char* name)
+{
+  return ParseDouble(RequireAttribute(element, name));
+}
+
+template <> int IPlugXML::ReadOptional<int>(const TiXmlElement* element, const char* name, int fallback)
+{
+  const char* text = element->Attribute(name);
+  return text ? ParseInt(text) : fallback;
+}
+
+template <> double IPlugXML::ReadOptional<double>(const TiXmlElement* element, const char* name, double fallback)
+{
+  const char* text = element->Attribute(name);
+  return text ? ParseDouble(text) : fallback;
+}
+
+int IPlugXML::ParseInt(const char* text)
+{
+  if (!text) return 0;
+  while (IsBlank(*text)) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  const long long limit = negative ? -(long long)INT_MIN : (long long)INT_MAX;
+  long long v = 0;
+  for (; IsDigit(*text); ++text) v = std::min(v * 10 + (*text - '0'), limit);
+  return (int)(negative ? -v : v);
+}
+
+double IPlugXML::ParseDouble(const char* text)
+{
+  if (!text) return 0.0;
+  while (IsBlank(*text)) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+
+  // Find the extent of digits [. digits] [e [sign] digits] ourselves, so that "inf", "nan" and hex never parse.
+  const char* mantissa = text;
+  const char* intEnd = SkipDigits(mantissa);
+  const char* end = intEnd;
+  const char* fraction = nullptr;
+  if (*end == '.')
+  {
+    fraction = end + 1;
+    end = SkipDigits(fraction);
+  }
+  if (intEnd == mantissa && (!fraction || end == fraction)) return 0.0;
+  const char* exponent = nullptr;
+  if (*end == 'e' || *end == 'E')
+  {
+    const char* e = end + 1;
+    if (*e == '+' || *e == '-') ++e;
+    if (IsDigit(*e))
+    {
+      exponent = end + 1;
+      end = SkipDigits(e);
+    }
+  }
+
+  double value = 0.0;
+  const std::from_chars_result result = std::from_chars(mantissa, end, value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range)
+  {
+    // Huge or tiny: the decimal magnitude of the first significant digit tells which.
+    const char* first = mantissa;
+    while (first < intEnd && *first == '0') ++first;
+    long long magnitude = exponent ? ParseInt(exponent) : 0;
+    if (first < intEnd) magnitude += intEnd - first;
+    else if (fraction)
+    {
+      const char* f = fraction;
+      while (f < end && *f == '0') ++f;
+      magnitude -= f - fraction;
+    }
+    value = magnitude > 0 ? DBL_MAX : 0.0;
+  }
+  else if (result.ec != std::errc())
+  {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+bool IPlugXML::IsWord(const char* text, const char* word)
+{
+  if (!text || !word) return false;
+  for (; *text && *word; ++text, ++word)
+    if (LowerAscii(*text) != LowerAscii(*word)) return false;
+  return *text == *word;
+}
+
+int IPlugXML::FindWord(const char* text, const char* const* words, int count)
+{
+  for (int i = 0; i < count; ++i)
+    if (IsWord(text, words[i])) return i;
+  return -1;
+}
+
+int IPlugXML::LawFromWord(const char* word)
+{
+  return FindWord(word, kLawWords, (int)(sizeof(kLawWords) / sizeof(kLawWords[0]))) + 1;
+}
+
+int32_t IPlugXML::ImageID(const char* name)
+{
+  uint32_t h = 0;
+  for (const char* p = name ? name : ""; *p; ++p) h = h * 101u + (uint32_t)(int32_t)(signed char)*p;
+  return (int32_t)h;
+}
