@@ -14,3 +14,65 @@ function(orvanne_library name)
   endif()
   target_link_libraries(orvanne_test_deps INTERFACE ${name})
 endfunction()
+
+# orvanne_stage_resources(<out-var> <files>...): copies each file into the staged resource folder of the build
+# tree (ORVANNE_STAGE_RESOURCES), once per file however many plug-ins name it; <out-var> gets the copy targets.
+function(orvanne_stage_resources out_var)
+  set(stage_targets "")
+  foreach(file ${ARGN})
+    get_filename_component(source "${file}" ABSOLUTE)
+    get_filename_component(name "${source}" NAME)
+    string(MD5 key "${source}")
+    set(stage_target orvanne_stage_${key})
+    if(NOT TARGET ${stage_target})
+      set(staged "${ORVANNE_STAGE_RESOURCES}/${name}")
+      add_custom_command(OUTPUT "${staged}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${ORVANNE_STAGE_RESOURCES}"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${staged}"
+        DEPENDS "${source}" VERBATIM)
+      add_custom_target(${stage_target} DEPENDS "${staged}")
+    endif()
+    list(APPEND stage_targets ${stage_target})
+  endforeach()
+  set(${out_var} ${stage_targets} PARENT_SCOPE)
+endfunction()
+
+# orvanne_vst_plugin(<target> UNIQUE_ID <4 chars> [OUTPUT_NAME <name>] SOURCES <files>... [RESOURCES <files>...]
+#                    [DEPS <targets>...] [NO_INSTALL])
+# A VST 2 plug-in: a shared library in the staging folder (ORVANNE_STAGE_DIR) exporting VSTPluginMain and
+# nothing else, whose entry point creates the effect registered under UNIQUE_ID. Its resources are staged
+# beside it in the component bundle's Resources folder, as `make install` lays them out: the library in the
+# install prefix's root and "<bundle>/Contents/Resources" beside it.
+set(ORVANNE_VST_ENTRY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../framework/entry/VSTPluginMain.cpp)
+set(ORVANNE_VST_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/vst-exports.map)
+function(orvanne_vst_plugin target)
+  cmake_parse_arguments(ARG "NO_INSTALL" "UNIQUE_ID;OUTPUT_NAME" "SOURCES;RESOURCES;DEPS" ${ARGN})
+  string(LENGTH "${ARG_UNIQUE_ID}" id_length)
+  if(NOT id_length EQUAL 4)
+    message(FATAL_ERROR "orvanne_vst_plugin(${target}): UNIQUE_ID must be four characters")
+  endif()
+  if(NOT ARG_OUTPUT_NAME)
+    set(ARG_OUTPUT_NAME ${target})
+  endif()
+  add_library(${target} MODULE ${ARG_SOURCES} ${ORVANNE_VST_ENTRY_SOURCE})
+  target_compile_definitions(${target} PRIVATE "ORVANNE_VST_UNIQUE_ID=\"${ARG_UNIQUE_ID}\"")
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE orvanne_framework ${ARG_DEPS})
+  # Hidden visibility leaves the inline functions of the standard library exported; the map hides them too.
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${ORVANNE_VST_EXPORTS}")
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "${ARG_OUTPUT_NAME}"
+    LIBRARY_OUTPUT_DIRECTORY "${ORVANNE_STAGE_DIR}"
+    LINK_DEPENDS "${ORVANNE_VST_EXPORTS}")
+  if(ARG_RESOURCES)
+    orvanne_stage_resources(stage_targets ${ARG_RESOURCES})
+    add_dependencies(${target} ${stage_targets})
+  endif()
+  if(NOT ARG_NO_INSTALL)
+    install(TARGETS ${target} LIBRARY DESTINATION .)
+    if(ARG_RESOURCES)
+      install(FILES ${ARG_RESOURCES} DESTINATION "${ORVANNE_BUNDLE_NAME}/Contents/Resources")
+    endif()
+  endif()
+endfunction()

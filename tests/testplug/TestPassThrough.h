@@ -1,0 +1,35 @@
+// A pass-through effect for testing the VST host interface as a host sees it: a power switch and a gain,
+// and parameters of every kind and several laws that do nothing but be stored and shown.
+#pragma once
+
+#include "IPlugVST.h"
+
+namespace Orvanne
+{
+class TestPassThrough : public IPlugVST
+{
+public:
+  enum EParams
+  {
+    kPower = 0,
+    kGain,
+    kMode,
+    kFrequency,
+    kSteps,
+    kTrim,
+    kNumParams
+  };
+
+  // Throws std::runtime_error when its description cannot be read. Host thread.
+  TestPassThrough(IPlugInstanceInfo info, const IPlugResources* pResources);
+
+  // Any thread; holds the plug mutex throughout, so a block never sees half a change.
+  void OnParamChange(int paramIdx) override;
+  // Audio thread, under the plug mutex: the input times the gain while powered, the input unchanged while not.
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
+
+private:
+  bool mActive = true;
+  double mGain = 1.0;
+};
+} // namespace Orvanne
