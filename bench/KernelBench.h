@@ -1,0 +1,104 @@
+// Shared pieces of the kernel benchmarks: a cycled stereo noise source, the per-frame counter, and the
+// kernel-over-floor benchmark that times a kernel and its plain reference loop in alternation so that their
+// ratio comes from the same conditions. A processor is anything with Process(float** in, float** out, size_t n).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "DspTestUtil.h"
+
+namespace kernelbench
+{
+constexpr double RATE = 48000.0;
+
+// One second of stereo noise at the given peak, cycled block by block through a processor.
+struct Signal
+{
+  std::vector<float> left, right, outL, outR;
+  size_t pos = 0;
+
+  explicit Signal(float amplitude = 0.5f, size_t frames = (size_t)RATE) : outL(frames), outR(frames)
+  {
+    dsptest::Noise noise(99u);
+    left = noise.block(frames, amplitude);
+    right = noise.block(frames, amplitude);
+  }
+  template <typename P>
+  void Block(P& p, size_t n)
+  {
+    if (pos + n > left.size()) pos = 0;
+    float* in[2] = {left.data() + pos, right.data() + pos};
+    float* out[2] = {outL.data() + pos, outR.data() + pos};
+    p.Process(in, out, n);
+    pos += n;
+  }
+};
+
+// Reports seconds per stereo frame (printed with an SI prefix: 20n is 20 ns).
+inline void PerFrame(benchmark::State& state, size_t block)
+{
+  state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)block);
+  state.counters["per_frame"] =
+    benchmark::Counter((double)block, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Blocks of state.range(0) frames of the signal through the processor.
+template <typename P>
+void Run(benchmark::State& state, P& p, Signal& sig)
+{
+  const size_t block = (size_t)state.range(0);
+  for (auto _ : state)
+  {
+    sig.Block(p, block);
+    benchmark::ClobberMemory();
+  }
+  PerFrame(state, block);
+}
+
+// Kernel and floor in alternation, 16 blocks each per iteration; reports both costs per frame and their ratio.
+template <typename K, typename F>
+void KernelOverFloor(benchmark::State& state, K& kernel, F& floor, Signal& a, Signal& b)
+{
+  const size_t block = (size_t)state.range(0);
+  double kernelNs = 0.0, floorNs = 0.0;
+  for (auto _ : state)
+  {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < 16; ++r) a.Block(kernel, block);
+    const auto t1 = std::chrono::steady_clock::now();
+    for (int r = 0; r < 16; ++r) b.Block(floor, block);
+    const auto t2 = std::chrono::steady_clock::now();
+    kernelNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    floorNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    benchmark::ClobberMemory();
+  }
+  const double frames = (double)state.iterations() * 16.0 * (double)block;
+  state.counters["kernel_ns_per_frame"] = kernelNs / frames;
+  state.counters["floor_ns_per_frame"] = floorNs / frames;
+  state.counters["kernel/floor"] = floorNs > 0.0 ? kernelNs / floorNs : 0.0;
+}
+
+// Blocks of digital silence through a processor that has just had `loudFrames` of loud noise and then `quietFrames`
+// of silence: were a recursion or a meter running into denormals, these blocks would cost several times the
+// noisy ones.
+template <typename P>
+void SilenceAfterBurst(benchmark::State& state, P& p, size_t loudFrames, size_t quietFrames)
+{
+  const size_t block = (size_t)state.range(0);
+  Signal loud(1.0f);
+  for (size_t done = 0; done < loudFrames; done += block) loud.Block(p, block);
+  std::vector<float> zl(block, 0.0f), zr(block, 0.0f), ol(block), orr(block);
+  float* in[2] = {zl.data(), zr.data()};
+  float* out[2] = {ol.data(), orr.data()};
+  for (size_t done = 0; done < quietFrames; done += block) p.Process(in, out, block);
+  for (auto _ : state)
+  {
+    p.Process(in, out, block);
+    benchmark::ClobberMemory();
+  }
+  PerFrame(state, block);
+}
+} // namespace kernelbench
