@@ -40,6 +40,13 @@ bool IPlugResources::ComposeLocation(const std::string& folder, const std::strin
   return true;
 }
 
+void IPlugResources::RegisterBundleIdentifier(const char* identifier, const char* folder, const char* bundle)
+{
+  std::string location;
+  if (folder && *folder && bundle && *bundle && ComposeLocation(folder, bundle, location))
+    BundleRegistry::Register(identifier, location.c_str());
+}
+
 void IPlugResources::GetResourcesLocation(char* out) const
 {
   std::string location;

@@ -35,6 +35,11 @@ public:
   // unreadable working directory for a relative folder).
   static bool ComposeLocation(const std::string& folder, const std::string& bundle, std::string& location);
 
+  // Makes a module's bundle identifier name the resources folder of `folder` and `bundle`, so that a resources
+  // object given only the identifier finds the same files. Call it while the module loads (a factory's
+  // constructor); nothing happens without a folder and a bundle.
+  static void RegisterBundleIdentifier(const char* identifier, const char* folder, const char* bundle);
+
 protected:
   std::string mFolder;
   std::string mBundle;

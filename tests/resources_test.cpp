@@ -99,6 +99,12 @@ TEST(ResourcesLocation, EmptyBundleOrFolderLooksUpBundleIdentifier)
   IPlugResources("org.orvanne.test.resources-location", "", nullptr).GetResourcesLocation(found.bytes);
   EXPECT_STREQ("/opt/suite/Contents/Resources", found.bytes);
 
+  // A module's identifier names the location its folder and bundle give.
+  IPlugResources::RegisterBundleIdentifier("org.orvanne.test.module", kFolder, kBundle);
+  LocationBuffer module;
+  IPlugResources("org.orvanne.test.module", nullptr, nullptr).GetResourcesLocation(module.bytes);
+  EXPECT_EQ(std::string(kFolder) + "/" + kBundle + "/Contents/Resources", module.bytes);
+
   // Unknown identifier, null bundle, or an empty folder: the caller's buffer stays as it was.
   for (const char* folder : {"org.orvanne.test.nobody", "", static_cast<const char*>(nullptr)})
   {
