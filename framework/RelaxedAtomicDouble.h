@@ -4,6 +4,11 @@
 
 #include <atomic>
 
+// GCC 12 reports an inlined atomic access through a pointer it cannot prove non-null (a parameter looked up by
+// index, say) as an overflow of a zero-size region; a plain double in the same place draws no warning.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+
 class RelaxedAtomicDouble
 {
 public:
@@ -23,3 +28,5 @@ public:
 private:
   std::atomic<double> mV;
 };
+
+#pragma GCC diagnostic pop
