@@ -22,7 +22,9 @@ float PPMAnalyser::process(const float* left, const float* right, unsigned long 
   {
     const float l = sanitise(left[i]), r = sanitise(right[i]);
     const float x = l > r ? l : r;
-    level = (x > level) ? x + (level - x) * attack : x + (level - x) * release;
+    // Choosing the coefficient, not the expression, keeps the loop free of data-dependent branches.
+    const float c = (x > level) ? attack : release;
+    level = x + (level - x) * c;
     if (level < FLUSH_LEVEL) level = 0.0f;
   }
   mLevel = level;

@@ -12,6 +12,9 @@ namespace
 constexpr float FLUSH = 1e-18f;
 // The fixed-point exponential covers 128 x < 31.
 constexpr float EXP_LIMIT = 31.0f / 128.0f;
+
+// The smallest-gain record: x replaces it only when smaller, so a NaN never enters it.
+inline float lowerGain(float recorded, float x) { return recorded > x ? x : recorded; }
 } // namespace
 
 LumivexCompressorDsp::LumivexCompressorDsp()
@@ -104,7 +107,7 @@ void LumivexCompressorDsp::SetCoefficient(short id, float value)
 
 void LumivexCompressorDsp::MaybeUpdateGrMeter(float x)
 {
-  if (mInfoBlock && mInfoBlock->minGain > x) mInfoBlock->minGain = x;
+  if (mInfoBlock) mInfoBlock->minGain = lowerGain(mInfoBlock->minGain, x);
 }
 
 float LumivexCompressorDsp::ApproxLg(float a)
@@ -144,8 +147,13 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
     return;
   }
 
+  // The per-frame state lives in locals for the block: the output stores could otherwise alias every float
+  // member and force a reload of each one per frame.
   const float* table = mRing.data;
   int p = mRing.position;
+  LinearRamp inGain = mInGain, outGain = mOutGain;
+  KyrIOSensor sensor = mSensor;
+  float minGain = mInfoBlock ? mInfoBlock->minGain : 0.0f;
   const float threshold = mThreshold, attackGain = mAttackGain, attackCoef = mAttackCoef;
   const float releaseCoef = mReleaseCoef, ratioGain = mRatio * 0.166f;
   float overshoot = mOvershoot, gr = mGainReduction;
@@ -157,8 +165,8 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
     p += 2;
     if (p >= mRing.size) p = 0;
 
-    const float gIn = mInGain.next();
-    mSensor.processInput(L, R);
+    const float gIn = inGain.next();
+    sensor.processInput(L, R);
     L *= gIn;
     R *= gIn;
 
@@ -180,13 +188,14 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
     gr = (gr + FLUSH) - FLUSH;
 
     const float gain = ApproxExp(gr);
-    MaybeUpdateGrMeter(std::fabs((h * gain) / h));
+    // Word 2 follows the gain; with h = 0 the quotient is NaN and leaves it alone.
+    minGain = lowerGain(minGain, std::fabs((h * gain) / h));
 
-    const float gOut = mOutGain.next();
+    const float gOut = outGain.next();
     const float k = gain * gOut;
     R *= k;
     L *= k;
-    mSensor.processOutput(L, R);
+    sensor.processOutput(L, R);
     out0[i] = L;
     out1[i] = R;
   }
@@ -200,4 +209,8 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
   mOvershoot = overshoot;
   mGainReduction = gr;
   mRing.position = p;
+  mInGain = inGain;
+  mOutGain = outGain;
+  mSensor = sensor;
+  if (mInfoBlock) mInfoBlock->minGain = minGain;
 }
