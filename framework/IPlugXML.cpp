@@ -2,6 +2,7 @@
 
 #include "IParam.h"
 #include "IPlugBase.h"
+#include "Trace.h"
 
 #include <sys/stat.h>
 
@@ -61,22 +62,20 @@ IPlugXML::IPlugXML(const char* path)
   // fopen succeeds on a directory, and TinyXML would then size its read buffer from the directory's seek end.
   struct stat info;
   if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-  {
-    mLoadError = std::string("not a readable file: ") + (path ? path : "(none)");
-    return;
-  }
-  if (!mDoc.LoadFile(path, TIXML_DEFAULT_ENCODING))
-  {
+    mLoadError = "not a readable file";
+  else if (!mDoc.LoadFile(path, TIXML_DEFAULT_ENCODING))
     mLoadError = std::string(mDoc.ErrorDesc()) + " (row " + std::to_string(mDoc.ErrorRow()) + ", column " +
                  std::to_string(mDoc.ErrorCol()) + ")";
+  else if (!mDoc.RootElement())
+    mLoadError = "no root element";
+  if (!mLoadError.empty())
+  {
+    // A parse error can leave part of the tree behind; readers of the layout then see no root at all.
+    mDoc.Clear();
+    Trace(__FUNCTION__, __LINE__, "%s: %s", mPath.c_str(), mLoadError.c_str());
     return;
   }
   TiXmlElement* root = mDoc.RootElement();
-  if (!root)
-  {
-    mLoadError = "no root element";
-    return;
-  }
   mLoaded = true;
   mDoc.Accept(&mParameters);
   mWidth = std::clamp(ReadOptional<int>(root, "w"), 0, kMaxEditorSize);

@@ -53,6 +53,7 @@ TEST(XmlDocument, UnreadableOrIncompleteDocumentsGiveEmptyAnswers)
     EXPECT_EQ("", xml.mBackgroundFile);
     EXPECT_EQ(0, xml.mBackgroundID);
     EXPECT_EQ(row.params, xml.NParams());
+    EXPECT_EQ(row.loaded, xml.mDoc.RootElement() != nullptr);
     // Nothing to set up, no plug touched.
     EXPECT_NO_THROW(xml.InitialiseParameters(nullptr, false, nullptr, nullptr));
   }
