@@ -231,9 +231,10 @@ TEST_F(PlugPresets, BankRoundTrip)
 
 TEST(PlugParameterFromGUI, SetsTheValueThenTellsTheHostThenTheEffect)
 {
+  CallLog editorLog; // outlives the plug, which deletes the editor
   FakePlug plug;
   InitParams(plug);
-  plug.AttachGraphics(new FakeGraphics(&plug, &plug.mLog));
+  plug.AttachGraphics(new FakeGraphics(&plug, &editorLog));
   plug.mLog.clear();
   plug.SetParameterFromGUI(1, 0.5, "two");
   // The host and the effect both see the value already set.
