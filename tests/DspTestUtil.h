@@ -139,3 +139,25 @@ void runStereo(Process&& process, std::vector<float>& left, std::vector<float>& 
   }
 }
 } // namespace dsptest
+
+namespace dsptest
+{
+// Runs a two-in/two-out block processor over whole signals in blocks of blockSize frames, with separate output
+// buffers: outL and outR are resized to the input length, the inputs are left as they are.
+// process(float** in, float** out, frames) is any callable.
+template <typename Process>
+void runStereoInto(Process&& process, const std::vector<float>& left, const std::vector<float>& right,
+                   std::vector<float>& outL, std::vector<float>& outR, size_t blockSize = 256)
+{
+  const size_t frames = left.size() < right.size() ? left.size() : right.size();
+  outL.assign(frames, 0.0f);
+  outR.assign(frames, 0.0f);
+  for (size_t start = 0; start < frames; start += blockSize)
+  {
+    const size_t n = (frames - start) < blockSize ? (frames - start) : blockSize;
+    float* in[2] = {const_cast<float*>(left.data()) + start, const_cast<float*>(right.data()) + start};
+    float* out[2] = {outL.data() + start, outR.data() + start};
+    process(in, out, n);
+  }
+}
+} // namespace dsptest

@@ -47,15 +47,8 @@ struct GateRig
   void run(const std::vector<float>& L, const std::vector<float>& R, std::vector<float>& outL,
            std::vector<float>& outR, size_t block = 256)
   {
-    outL.assign(L.size(), 0.0f);
-    outR.assign(R.size(), 0.0f);
-    for (size_t start = 0; start < L.size(); start += block)
-    {
-      const size_t n = std::min(block, L.size() - start);
-      float* in[2] = {const_cast<float*>(L.data()) + start, const_cast<float*>(R.data()) + start};
-      float* out[2] = {outL.data() + start, outR.data() + start};
-      gate.Process(in, 2, out, 2, n);
-    }
+    dsptest::runStereoInto([&](float** in, float** out, size_t n) { gate.Process(in, 2, out, 2, n); }, L, R, outL,
+                           outR, block);
   }
 
   // Mode 2 keys on the left channel and gates the right one; with the right input held at 1.0 the right output

@@ -71,13 +71,8 @@ struct VerbRig
   void run(const std::vector<float>& L, const std::vector<float>& R, std::vector<float>& outL,
            std::vector<float>& outR, size_t block = 256)
   {
-    outL.assign(L.size(), 0.0f);
-    outR.assign(R.size(), 0.0f);
-    for (size_t start = 0; start < L.size(); start += block)
-    {
-      const size_t n = std::min(block, L.size() - start);
-      process(L.data() + start, R.data() + start, outL.data() + start, outR.data() + start, n);
-    }
+    dsptest::runStereoInto([&](float** in, float** out, size_t n) { verb.Process(in, 2, out, 2, n); }, L, R, outL,
+                           outR, block);
   }
 
   // Every delay line, comb state and tone state, in one visit.

@@ -1,30 +1,17 @@
 // One feedback comb filter of the reverb: a delay line whose output, smoothed by a one-pole low-pass (the
-// damping), is fed back into the line. The kernel owns the delay line; the comb only points at it.
+// damping), is fed back into the line.
 #pragma once
 
-#include "MiniDsp.h"
-#include "VerbFlush.h"
+#include "VerbLine.h"
 
-class comb
+class comb : public VerbLine
 {
 public:
   float feedback = 0.0f;
   float filterState = 0.0f;
   float damp = 0.0f;
   float pass = 1.0f;
-  float* buffer = nullptr;
-  int size = 0;
-  int index = 0;
 
-  // A line of another length never leaves the position past its end.
-  void setbuffer(float* buf, int n)
-  {
-    buffer = buf;
-    size = n;
-    if (index >= size) index = 0;
-  }
-  // Clears the delay line; the filter state and the position stay.
-  void mute() { MiniDsp::clearFloats(buffer, (unsigned long)size); }
   void setfeedback(float v) { feedback = v; }
   float getfeedback() const { return feedback; }
   void setdamp(float v)
@@ -37,10 +24,9 @@ public:
   // One sample in; returns the delayed sample, which leaves the comb before the new value is written back.
   float process(float input)
   {
-    const float out = verbFlush(buffer[index]);
+    const float out = read();
     filterState = verbFlush(filterState * damp + out * pass);
-    buffer[index] = filterState * feedback + input;
-    if (++index >= size) index = 0;
+    write(filterState * feedback + input);
     return out;
   }
 };
