@@ -6,7 +6,6 @@
 #include "Trace.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -40,7 +39,6 @@ int PlugTypeFromCategory(const char* category)
 bool ScanInt(const char*& p, int* pValue)
 {
   char* end = nullptr;
-  errno = 0;
   const long v = strtol(p, &end, 10);
   if (end == p) return false;
   *pValue = (int)std::max<long>(INT_MIN, std::min<long>(INT_MAX, v));
@@ -61,6 +59,25 @@ void CopyName(char* dest, const char* src)
   snprintf(dest, IPlugBase::kStringSize, "%s", src ? src : "");
 }
 
+
+// Calls fn on channels idx .. min(idx + n, count) - 1, idx taken as 0 when negative.
+template <class Channel, class Fn>
+void ForChannels(WDL_PtrList<Channel>& channels, int idx, int n, Fn fn)
+{
+  const int64_t end = std::min<int64_t>((int64_t)idx + n, channels.GetSize());
+  for (int64_t i = std::max(idx, 0); i < end; ++i) fn(channels.Get((int)i));
+}
+
+// A channel that stops being connected reads (or writes) its own scratch buffer, cleared so that it carries
+// silence rather than the last block the host delivered.
+template <class Channel>
+void SetConnected(Channel* pCh, double** ppEntry, bool connected)
+{
+  pCh->mConnected = connected;
+  if (connected) return;
+  std::fill_n(pCh->mScratchBuf.Get(), pCh->mScratchBuf.GetSize(), 0.0);
+  *ppEntry = pCh->mScratchBuf.Get();
+}
 
 bool FramesFit(int nFrames, int blockSize)
 {
@@ -218,18 +235,7 @@ bool IPlugBase::LegalIO(int nIn, int nOut, int nSideChain) const
 
 void IPlugBase::SetChannelConnections(WDL_PtrList<InChannel>& channels, int idx, int n, bool connected)
 {
-  const int64_t end = std::min<int64_t>((int64_t)idx + n, channels.GetSize());
-  for (int64_t i = std::max(idx, 0); i < end; ++i)
-  {
-    InChannel* pCh = channels.Get((int)i);
-    pCh->mConnected = connected;
-    if (!connected)
-    {
-      // Silence, not the last block the host delivered, for as long as the channel stays unconnected.
-      std::fill_n(pCh->mScratchBuf.Get(), pCh->mScratchBuf.GetSize(), 0.0);
-      *pCh->mSrc = pCh->mScratchBuf.Get();
-    }
-  }
+  ForChannels(channels, idx, n, [connected](InChannel* pCh) { SetConnected(pCh, pCh->mSrc, connected); });
 }
 
 void IPlugBase::SetInputChannelConnections(int idx, int n, bool connected)
@@ -244,17 +250,7 @@ void IPlugBase::SetSideChainChannelConnections(int idx, int n, bool connected)
 
 void IPlugBase::SetOutputChannelConnections(int idx, int n, bool connected)
 {
-  const int64_t end = std::min<int64_t>((int64_t)idx + n, NOutChannels());
-  for (int64_t i = std::max(idx, 0); i < end; ++i)
-  {
-    OutChannel* pCh = mOutChannels.Get((int)i);
-    pCh->mConnected = connected;
-    if (!connected)
-    {
-      std::fill_n(pCh->mScratchBuf.Get(), pCh->mScratchBuf.GetSize(), 0.0);
-      *pCh->mDest = pCh->mScratchBuf.Get();
-    }
-  }
+  ForChannels(mOutChannels, idx, n, [connected](OutChannel* pCh) { SetConnected(pCh, pCh->mDest, connected); });
 }
 
 bool IPlugBase::IsInChannelConnected(int chIdx) const
@@ -283,26 +279,20 @@ void IPlugBase::LimitToStereoIO()
 
 void IPlugBase::AttachInputBuffers(WDL_PtrList<InChannel>& channels, int idx, int n, float** ppData, int nFrames)
 {
-  const int64_t end = std::min<int64_t>((int64_t)idx + n, channels.GetSize());
-  for (int64_t i = std::max(idx, 0); i < end; ++i)
-  {
-    InChannel* pCh = channels.Get((int)i);
-    if (!pCh->mConnected) continue;
+  ForChannels(channels, idx, n, [&](InChannel* pCh) {
+    if (!pCh->mConnected) return;
     const float* pSrc = *(ppData++);
     double* pScratch = pCh->mScratchBuf.Get();
     for (int j = 0; j < nFrames; ++j) pScratch[j] = (double)pSrc[j];
     *pCh->mSrc = pScratch;
-  }
+  });
 }
 
 void IPlugBase::AttachInputBuffers(WDL_PtrList<InChannel>& channels, int idx, int n, double** ppData)
 {
-  const int64_t end = std::min<int64_t>((int64_t)idx + n, channels.GetSize());
-  for (int64_t i = std::max(idx, 0); i < end; ++i)
-  {
-    InChannel* pCh = channels.Get((int)i);
+  ForChannels(channels, idx, n, [&](InChannel* pCh) {
     if (pCh->mConnected) *pCh->mSrc = *(ppData++);
-  }
+  });
 }
 
 bool IPlugBase::AttachInputBuffers(int idx, int n, float** ppData, int nFrames)
@@ -333,24 +323,18 @@ void IPlugBase::AttachSideChainBuffers(int idx, int n, double** ppData, int nFra
 
 void IPlugBase::AttachOutputBuffers(int idx, int n, float** ppData)
 {
-  const int64_t end = std::min<int64_t>((int64_t)idx + n, NOutChannels());
-  for (int64_t i = std::max(idx, 0); i < end; ++i)
-  {
-    OutChannel* pCh = mOutChannels.Get((int)i);
-    if (!pCh->mConnected) continue;
+  ForChannels(mOutChannels, idx, n, [&](OutChannel* pCh) {
+    if (!pCh->mConnected) return;
     *pCh->mDest = pCh->mScratchBuf.Get();
     pCh->mFDest = *(ppData++);
-  }
+  });
 }
 
 void IPlugBase::AttachOutputBuffers(int idx, int n, double** ppData)
 {
-  const int64_t end = std::min<int64_t>((int64_t)idx + n, NOutChannels());
-  for (int64_t i = std::max(idx, 0); i < end; ++i)
-  {
-    OutChannel* pCh = mOutChannels.Get((int)i);
+  ForChannels(mOutChannels, idx, n, [&](OutChannel* pCh) {
     if (pCh->mConnected) *pCh->mDest = *(ppData++);
-  }
+  });
 }
 
 bool IPlugBase::RunEffect(int nFrames)

@@ -104,24 +104,26 @@ public:
   // Deletes the editor, then the resources, parameters, presets and channel records. Host thread.
   virtual ~IPlugBase();
 
-  // Host thread; takes the plug mutex.
+  // Clears the effect's running state. Host thread; takes the plug mutex (may block on it).
   virtual void Reset();
-  // A parameter changed; the effect applies it. Any thread; every effect holds the plug mutex throughout.
+  // A parameter changed; the effect applies it. Host or editor thread; every effect holds the plug mutex
+  // throughout, so it may block on it.
   virtual void OnParamChange(int paramIdx);
   // Audio thread, under the plug mutex; must not allocate or block. The base copies input i to output i and
   // zero-fills the outputs without an input.
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, double** sideChainInputs, int nFrames);
-  // Editor (main) thread, under the plug mutex.
+  // The host opened or closed the editor. Main thread, under the plug mutex; must not block.
   virtual void OnGUIOpen() {}
   virtual void OnGUIClose() {}
-  // Host's idle calls, under the plug mutex.
+  // The host's idle calls. Main thread, under the plug mutex; must not block.
   virtual void OnIdle() {}
-  // Host thread; takes the plug mutex.
+  // The host switched processing on or off. Host thread; takes the plug mutex (may block on it).
   virtual void OnActivate(bool active);
-  // Audio or host thread, under the plug mutex. The base passes the message through.
+  // One incoming MIDI message; the base passes it through. Audio or host thread, under the plug mutex; must
+  // not block.
   virtual void ProcessMidiMsg(IMidiMsg* pMsg);
-  // Host thread. The base writes an empty name and answers false.
+  // The base writes an empty name and answers false. Host thread; must not block.
   virtual bool MidiNoteName(int noteNumber, char* name);
 
   // Appends the parameter state (with includeParams) under the plug mutex. Host thread; may allocate.
@@ -134,13 +136,15 @@ public:
   // the plug mutex.
   virtual void SetParameterFromGUI(int paramIdx, double normalizedValue, const char* text);
 
-  // Edit gestures and automation reported to the host. Editor thread, under the plug mutex for the middle one.
+  // Edit gestures and automation reported to the host. Editor thread (under the plug mutex for the middle one);
+  // they call into the host, which may block.
   virtual void BeginInformHostOfParamChange(int paramIdx) = 0;
   virtual void InformHostOfParamChange(int paramIdx, double normalizedValue) = 0;
   virtual void EndInformHostOfParamChange(int paramIdx) = 0;
   virtual void InformHostOfProgramChange() = 0;
 
-  // Called by SetSampleRate and SetBlockSize when the value changed. Host thread, under the plug mutex.
+  // Called by SetSampleRate and SetBlockSize when the value changed. Host thread, under the plug mutex; may
+  // allocate, must not block.
   virtual void OnSampleRateChanged() {}
   virtual void OnBlockSizeChanged() {}
 
@@ -151,11 +155,11 @@ public:
   virtual bool IsPlaying() = 0;
   virtual void GetTimeSig(int* pNum, int* pDenom) = 0;
 
-  // The host ID; host interfaces identify the host on first use. Any thread.
+  // The host ID; host interfaces identify the host on first use. Host or editor thread; may call the host.
   virtual int GetHost() { return mHost; }
-  // The editor changed its size. Editor thread.
+  // The editor changed its size. Editor thread; must not block.
   virtual void ResizeGraphics(int width, int height) = 0;
-  // Editor thread.
+  // Editor thread; must not block. OnKeyDown answers whether the plug took the key.
   virtual void UserResizedWindow(IRECT* pR) { (void)pR; }
   virtual void OnDrawScreen(IRECT* pR) { (void)pR; }
   virtual bool OnKeyDown(char c, IMouseMod* pMod)
@@ -169,9 +173,9 @@ public:
   // Takes ownership of the editor and tells it every parameter's value under the plug mutex; null changes
   // nothing. Host thread (instance creation).
   virtual void AttachGraphics(IGraphics* pGraphics);
-  // Host thread.
+  // Host thread; must not block.
   virtual void SetLatency(int samples) { mLatency = samples; }
-  // MIDI out to the host. Audio thread.
+  // MIDI out to the host. Audio thread, under the plug mutex; calls into the host.
   virtual bool SendMidiMsg(IMidiMsg* pMsg) = 0;
   virtual bool SendMidiMsgs(WDL_TypedBuf<IMidiMsg>* pMsgs) = 0;
 
