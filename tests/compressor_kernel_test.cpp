@@ -331,3 +331,28 @@ TEST(CompressorKernel, FreeAndInitAreSafeToRepeat)
   out = c.dc(0.01f, 2048);
   EXPECT_EQ(out.back(), 0.01f) << "below the threshold";
 }
+
+TEST(CompressorKernel, SilenceCarriesOnlyTheTinyNoiseAndBuildsNoReduction)
+{
+  // Threshold -90 dB: above the detector's floor of about -96 dBFS, so the noise alone never compresses.
+  Settings s;
+  s.thresholdDb = -90.0;
+  Compressor c(s);
+  std::vector<float> left(48000, 0.0f), right(48000, 0.0f);
+  c.info.minGain = 2.0f;
+  c.run(left, right);
+  const double lo = std::ldexp(1.0, -67), hi = std::ldexp(1.0 + 127.0 / 128.0, -67);
+  size_t negative = 0, differ = 0;
+  for (size_t i = 1000; i < left.size(); ++i)  // past the input and output ramps
+  {
+    ASSERT_GE(std::fabs(left[i]), lo) << i;
+    ASSERT_LE(std::fabs(left[i]), hi) << i;
+    negative += left[i] < 0.0f;
+    differ += left[i] != right[i];
+  }
+  EXPECT_GT(negative, 10000u);
+  EXPECT_GT(differ, 10000u);
+  EXPECT_EQ(c.info.minGain, 1.0f);
+  EXPECT_EQ(c.dsp.GetGainReduction(), 0.0f);
+  EXPECT_EQ(c.info.word0, 0) << "the noise is far below the sensor's -80 dBFS";
+}
