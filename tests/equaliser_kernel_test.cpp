@@ -239,18 +239,22 @@ TEST(EqualiserKernel, RampsReachTheirTargets)
 {
   EqKernel k;
   const double first[5] = {1.5, -1.9, 0.9, -1.8, 0.85};
-  k.SetBiquad(1, first);
+  k.SetBiquad(1, first); // from silence: taken at once
   const LinearRampD& b0 = k.dsp.biquads[1].coef[0];
+  EXPECT_EQ(b0.remaining(), 0);
+  EXPECT_EQ(b0.target(), 1.5);
+
+  const double second[5] = {0.5, -1.0, 0.25, -0.5, 0.1};
+  k.SetBiquad(1, second);
   const double start = b0.current(), step = b0.step();
   EXPECT_EQ(b0.remaining(), 512);
-  EXPECT_EQ(b0.target(), 1.5);
+  EXPECT_NEAR(step, (0.5 - 1.5) / 512, 1e-15);
   k.RunSilence(100);
   EXPECT_NEAR(b0.current(), start + 100 * step, 1e-14);
 
   // A restart mid-way continues from the value reached, and lands 512 samples after the restart.
   const double reached = b0.current();
-  const double second[5] = {0.5, -1.0, 0.25, -0.5, 0.1};
-  k.SetBiquad(1, second);
+  k.SetBiquad(1, first);
   EXPECT_EQ(b0.current(), reached);
   EXPECT_EQ(b0.remaining(), 512);
   k.RunSilence(511);
@@ -259,8 +263,8 @@ TEST(EqualiserKernel, RampsReachTheirTargets)
   EXPECT_EQ(b0.remaining(), 0);
   for (int c = 0; c < 5; ++c)
   {
-    EXPECT_NEAR(k.dsp.biquads[1].coef[c].current(), second[c], 1e-14);
-    EXPECT_EQ(k.dsp.biquads[1].coef[c].next(), second[c]); // from then on exactly the target
+    EXPECT_NEAR(k.dsp.biquads[1].coef[c].current(), first[c], 1e-13);
+    EXPECT_EQ(k.dsp.biquads[1].coef[c].next(), first[c]); // from then on exactly the target
   }
 
   // One coefficient id restarts one ramp only.
@@ -444,4 +448,34 @@ TEST(EqualiserKernel, SensorWiringAndEmptyBlocks)
   k.Run(l2, r2);
   EXPECT_EQ(k.info.word1, 0);
   EXPECT_NE(k.dsp.biquads[0].noise.index, index); // still filtering
+}
+
+// The first coefficients after construction, with audio already flowing and the effect's gains fading in from
+// 0: no transient above the signal's own steady level. Ramping a low band's coefficients up from 0 would ring
+// 30-50 dB above it.
+TEST(EqualiserKernel, FirstCoefficientsStartWithoutATransient)
+{
+  for (double rate : {48000.0, 192000.0})
+    for (SectType type : {kSectPass, kSectShelf})
+    {
+      SCOPED_TRACE(::testing::Message() << "fs=" << rate << " type " << type);
+      Bands bands(rate, type, kSectShelf);
+      bands.Set(0, 20.0f, -18.0f, 0.70710678f);
+      for (int b = 1; b < 4; ++b) bands.Set(b, 1000.0f, 0.0f, 1.0f);
+      EqKernel k;
+      k.dsp.SetCoefficient(LumivexEqDsp::kInputGainId, 0.0f); // as the effect's constructor does
+      k.dsp.SetCoefficient(LumivexEqDsp::kOutputGainId, 0.0f);
+      k.dsp.SetCoefficient(LumivexEqDsp::kInputGainId, 1.0f); // then its parameters
+      k.dsp.SetCoefficient(LumivexEqDsp::kOutputGainId, 1.0f);
+      for (int b = 0; b < 4; ++b) k.SetBiquad(b, bands.s[b]->coefs);
+
+      dsptest::Noise noise(11u);
+      const size_t frames = (size_t)(rate / 2);
+      std::vector<float> l = noise.block(frames, 0.5f), r = noise.block(frames, 0.5f);
+      k.Run(l, r, 512);
+      const float start = std::max(dsptest::peak(l.data(), 4096), dsptest::peak(r.data(), 4096));
+      const float steady = std::max(dsptest::peak(l.data() + frames / 2, frames / 2),
+                                    dsptest::peak(r.data() + frames / 2, frames / 2));
+      EXPECT_LT(start, 1.2f * steady);
+    }
 }

@@ -28,7 +28,15 @@ void StereoBiquad::updateCoefs(const double* values)
 {
   for (int k = 0; k < 5; ++k)
     if (!std::isfinite(values[k])) return;
+  bool silent = true; // all five held at 0: the filter passes nothing, not even its noise
+  for (const LinearRampD& c : coef) silent = silent && c.current() == 0.0 && c.target() == 0.0;
   for (int k = 0; k < 5; ++k) coef[k].restart(values[k]);
+  // From silence the first set is taken at once. Scaling a low band's coefficients up from 0 goes through
+  // filters whose poles sweep in from the origin towards z = 1; driven meanwhile, they ring far above the signal
+  // (a 20 Hz high-pass: about 30 dB at 48 kHz, 50 dB at 192 kHz). The effect's gains still fade it in.
+  if (silent)
+    for (LinearRampD& c : coef)
+      while (c.isRamping()) c.next();
 }
 
 int StereoBiquad::RampingSamples() const

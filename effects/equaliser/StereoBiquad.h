@@ -21,7 +21,8 @@ public:
   void Process(const float* inL, const float* inR, float* outL, float* outR, unsigned long n);
 
   // Restarts the five coefficient ramps together, ramp k towards values[k] (b0, b1, b2, a1, a2). A set with
-  // a non-finite value is ignored whole: part of a set could be unstable. Host thread under the plug mutex.
+  // a non-finite value is ignored whole: part of a set could be unstable. The first set after silence (all five
+  // held at 0) applies at once instead. Host thread under the plug mutex.
   void updateCoefs(const double* values);
 
   // True when every state is finite.
