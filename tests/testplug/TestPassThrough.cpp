@@ -46,9 +46,12 @@ void TestPassThrough::OnParamChange(int paramIdx)
 
 void TestPassThrough::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
-  const double gain = mActive ? mGain : 1.0;
   const int nIn = NInChannels(), nOut = NOutChannels();
   for (int c = 0; c < nOut; ++c)
-    for (int i = 0; i < nFrames; ++i) outputs[c][i] = c < nIn ? inputs[c][i] * gain : 0.0;
+    for (int i = 0; i < nFrames; ++i)
+    {
+      const double gain = mActive.load(std::memory_order_relaxed) ? mGain.load(std::memory_order_relaxed) : 1.0;
+      outputs[c][i] = c < nIn ? inputs[c][i] * gain : 0.0;
+    }
 }
 } // namespace Orvanne

@@ -4,6 +4,8 @@
 
 #include "IPlugVST.h"
 
+#include <atomic>
+
 namespace Orvanne
 {
 class TestPassThrough : public IPlugVST
@@ -29,7 +31,8 @@ public:
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
 
 private:
-  bool mActive = true;
-  double mGain = 1.0;
+  // Read at every sample, so that a change landing in the middle of a block would show in its output.
+  std::atomic<bool> mActive{true};
+  std::atomic<double> mGain{1.0};
 };
 } // namespace Orvanne
