@@ -10,6 +10,9 @@
 #include <cfloat>
 #include <charconv>
 #include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace
@@ -43,6 +46,55 @@ int TruncateToInt(double v)
   return (int)v;
 }
 
+// The whole content of a regular file. fopen succeeds on a directory, and TinyXML would then size its read
+// buffer from the directory's seek end, so anything but a regular file is refused here.
+bool ReadRegularFile(const char* path, std::string& text)
+{
+  struct stat info;
+  if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// Deepest element nesting of an XML text. Comments, CDATA, declarations and quoted attribute values are skipped,
+// so only real element tags count; a malformed text is measured as far as it goes.
+int NestingDepth(const std::string& text)
+{
+  int depth = 0, deepest = 0;
+  const size_t n = text.size();
+  size_t i = 0;
+  auto skipPast = [&](const char* end, size_t from) {
+    const size_t at = text.find(end, from);
+    return at == std::string::npos ? n : at + strlen(end);
+  };
+  while (i < n)
+  {
+    if (text[i] != '<') { ++i; continue; }
+    if (text.compare(i, 4, "<!--") == 0) { i = skipPast("-->", i + 4); continue; }
+    if (text.compare(i, 9, "<![CDATA[") == 0) { i = skipPast("]]>", i + 9); continue; }
+    if (i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!')) { i = skipPast(">", i + 1); continue; }
+    if (i + 1 < n && text[i + 1] == '/')
+    {
+      depth = std::max(0, depth - 1);
+      i = skipPast(">", i + 1);
+      continue;
+    }
+    size_t j = i + 1;
+    for (char quote = 0; j < n; ++j)
+    {
+      const char c = text[j];
+      if (quote) { if (c == quote) quote = 0; }
+      else if (c == '"' || c == '\'') quote = c;
+      else if (c == '>') break;
+    }
+    if (!(j < n && text[j - 1] == '/')) deepest = std::max(deepest, ++depth);
+    i = j + 1;
+  }
+  return deepest;
+}
+
 const char* const kLawWords[] = {"linear", "log",    "log2",   "log10", "exp", "power2",
                                  "power10", "discrete", "custom", "square", "db", "standard"};
 
@@ -59,10 +111,13 @@ bool IPlugXML::ElementList::VisitEnter(const TiXmlElement& element, const TiXmlA
 IPlugXML::IPlugXML(const char* path)
   : mPath(path ? path : "")
 {
-  // fopen succeeds on a directory, and TinyXML would then size its read buffer from the directory's seek end.
-  struct stat info;
-  if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+  // TinyXML parses, copies and frees elements recursively, so a deeply nested text would overflow the stack of
+  // the host thread creating the plug.
+  std::string text;
+  if (!ReadRegularFile(path, text))
     mLoadError = "not a readable file";
+  else if (NestingDepth(text) > kMaxNesting)
+    mLoadError = "elements nested deeper than " + std::to_string(kMaxNesting);
   else if (!mDoc.LoadFile(path, TIXML_DEFAULT_ENCODING))
     mLoadError = std::string(mDoc.ErrorDesc()) + " (row " + std::to_string(mDoc.ErrorRow()) + ", column " +
                  std::to_string(mDoc.ErrorCol()) + ")";

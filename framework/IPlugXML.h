@@ -29,9 +29,11 @@ public:
 
   // Largest editor width or height taken from a description; larger values are clamped.
   static constexpr int kMaxEditorSize = 16384;
+  // Deepest element nesting a description may have; a deeper one is treated as unreadable.
+  static constexpr int kMaxNesting = 256;
 
-  // Loads the description at `path`. Never throws for the file's content: a file that cannot be read or parsed
-  // leaves no parameters, size 0 x 0, an empty background name and ID 0 (IsLoaded() false), and a root without a
+  // Loads the description at `path`. Never throws for the file's content: a file that cannot be read or parsed,
+  // or nests elements deeper than kMaxNesting, leaves no parameters, size 0 x 0, an empty background name and ID 0 (IsLoaded() false), and a root without a
   // `resource` child or `fn` leaves the background empty; the effect reports either when it loads its images.
   // Host thread (instance creation); blocks on file reading.
   explicit IPlugXML(const char* path);

@@ -61,6 +61,29 @@ TEST(XmlDocument, UnreadableOrIncompleteDocumentsGiveEmptyAnswers)
   EXPECT_FALSE(none.IsLoaded());
 }
 
+TEST(XmlDocument, NestingDeeperThanTheLimitIsUnreadableNotACrash)
+{
+  // Comments, CDATA and quoted '<' or '>' do not count as nesting.
+  const std::string noise = "<!-- <a><a> --><![CDATA[<a><a>]]><b v='<a>' w=\"/>\"/>";
+  auto nested = [&](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += i == 1 ? "<a>" + noise : "<a>";
+    for (int i = 0; i < levels; ++i) text += "</a>";
+    return text;
+  };
+  struct Row
+  {
+    int levels;
+    bool loaded;
+  };
+  const Row rows[] = {{IPlugXML::kMaxNesting, true}, {IPlugXML::kMaxNesting + 1, false}, {200000, false}};
+  for (const Row& row : rows)
+  {
+    IPlugXML xml(WriteTempXml("deep.xml", nested(row.levels)).c_str());
+    EXPECT_EQ(row.loaded, xml.IsLoaded()) << row.levels << " " << xml.GetLoadError();
+  }
+}
+
 TEST(XmlDocument, EditorSizeIsClampedToSaneRange)
 {
   struct Row
