@@ -32,10 +32,10 @@ public:
   // Deepest element nesting a description may have; a deeper one is treated as unreadable.
   static constexpr int kMaxNesting = 256;
 
-  // Loads the description at `path`. Never throws for the file's content: a file that cannot be read or parsed,
-  // or nests elements deeper than kMaxNesting, leaves no parameters, size 0 x 0, an empty background name and ID 0 (IsLoaded() false), and a root without a
-  // `resource` child or `fn` leaves the background empty; the effect reports either when it loads its images.
-  // Host thread (instance creation); blocks on file reading.
+  // Loads the description at `path`. Never throws for the file's content. A file that cannot be read or parsed,
+  // or nests elements deeper than kMaxNesting, leaves no document root, no parameters, size 0 x 0, an empty
+  // background name and ID 0 (IsLoaded() false); a root without a `resource` child or `fn` leaves the background
+  // empty. The effect reports either when it loads its images. Host thread (instance creation); reads the file.
   explicit IPlugXML(const char* path);
   IPlugXML(const IPlugXML&) = delete;
   IPlugXML& operator=(const IPlugXML&) = delete;
@@ -50,7 +50,7 @@ public:
   // Number of parameter elements: the plug's parameter count.
   int NParams() const { return (int)mParameters.size(); }
   bool IsLoaded() const { return mLoaded; }
-  // TinyXML's description of why the document did not load, with its row and column; "" when it loaded.
+  // Why the document did not load (TinyXML's description with row and column, or the file check); "" when it did.
   std::string GetLoadError() const;
 
   // --- Reading helpers, shared with the readers of the editor layout ---
