@@ -340,6 +340,11 @@ TEST(RasterDraw, CirclesAndArcsFollowTheRing)
   DrawCircle(&clip, 5.0f, 1e6f + 5.0f, 1e6f, kWhite, 1.0f, kModeCopy, false);
   EXPECT_EQ(clip.Row(5)[5], kWhite);
   EXPECT_EQ(clip.Row(0)[5], 0u);
+  // Far away or absurd: nothing drawn, and no overflow on the way (UBSan).
+  DrawCircle(&clip, 1e30f, -1e30f, 5.0f, kWhite, 1.0f, kModeCopy, true);
+  DrawArc(&clip, 5.0f, 5.0f, 1e30f, -1e30f, 1e30f, kWhite, 1.0f, kModeCopy, true);
+  DrawCircle(&clip, 5.0f, 5.0f, std::nanf(""), kWhite, 1.0f, kModeCopy, true);
+  EXPECT_EQ(clip.Row(0)[5], 0u);
 }
 
 TEST(RasterDraw, BezierChainsReachTheirEndsAndBlendEachPixelOnce)
@@ -389,6 +394,40 @@ TEST(RasterDraw, RectanglesClipAndClearKeepsTheMaskedBits)
   EXPECT_EQ(GetPixel(&bm, -1, 0), 0u);
   PutPixel(&bm, 6, 0, kBlack, 1.0f, kModeCopy); // outside: nothing, and no write past the row
   EXPECT_EQ(bm.Row(0)[6], 0u);
+}
+
+TEST(RasterDraw, DrawingThroughAWindowIsDrawingClippedToIt)
+{
+  const MemoryBitmap knob = CoordinateImage(21, 21);
+  const Pixel background = MakePixel(255, 9, 9, 9);
+  auto scene = [&](Bitmap& bm, int ox, int oy) {
+    DrawLine(&bm, 2 - ox, 3 - oy, 37 - ox, 25 - oy, kWhite, 1.0f, kModeUseSourceAlpha, true);
+    DrawCircle(&bm, 20.5f - ox, 14.0f - oy, 9.0f, MakePixel(255, 255, 0, 0), 0.7f, kModeAdd, true);
+    DrawCubicBezier(&bm, 0.0f - ox, 29.0f - oy, 10.0f - ox, 0.0f - oy, 30.0f - ox, 0.0f - oy, 39.0f - ox,
+                    29.0f - oy, kWhite, 1.0f, kModeCopy, false, 0);
+    RotatedBlit(&bm, &knob, 10 - ox, 5 - oy, 21, 21, 0, 0, 21, 21, 0.7f, false, 0.8f,
+                kModeBilinear | kModeUseSourceAlpha, -0.5f, -0.5f);
+  };
+  SystemBitmap whole(40, 30), windowed(40, 30);
+  Fill(whole, background);
+  Fill(windowed, background);
+  scene(whole, 0, 0);
+  const int windows[2][4] = {{7, 4, 19, 13}, {-5, 20, 15, 40}}; // the second sticks out left and below
+  for (const auto& r : windows)
+  {
+    SubBitmap window(windowed, r[0], r[1], r[2], r[3]);
+    scene(window, window.OriginX(), window.OriginY());
+  }
+  EXPECT_TRUE(PixelsAre(
+      windowed,
+      [&](int x, int y) {
+        const bool inside = (x >= 7 && x < 26 && y >= 4 && y < 17) || (x < 10 && y >= 20);
+        return inside ? whole.Row(y)[x] : background;
+      },
+      "window_clip"));
+  SubBitmap outside(windowed, 50, 0, 10, 10);
+  EXPECT_EQ(outside.Width(), 0);
+  DrawLine(&outside, 0, 0, 9, 9, kWhite, 1.0f, kModeCopy, false); // nothing to draw into, nothing drawn
 }
 
 TEST(RasterHsv, ShiftsHueSaturationAndValue)

@@ -1,5 +1,6 @@
 #include "RasterBitmap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -63,6 +64,26 @@ bool MemoryBitmap::Resize(int w, int h)
   mHeight = h;
   mRowSpan = (int)span;
   return true;
+}
+
+SubBitmap::SubBitmap(Bitmap& parent, int x, int y, int w, int h)
+{
+  auto cut = [](long from, long size, long limit, long& lo, long& hi) {
+    lo = std::min(std::max(from, 0L), limit);
+    hi = std::max(lo, std::min(from + std::max(size, 0L), limit));
+  };
+  long x0, x1, y0, y1;
+  cut(x, w, parent.Width(), x0, x1);
+  cut(y, h, parent.Height(), y0, y1);
+  mOriginX = (int)x0;
+  mOriginY = (int)y0;
+  if (x1 > x0 && y1 > y0)
+  {
+    mBits = parent.Row((int)y0) + x0;
+    mWidth = (int)(x1 - x0);
+    mHeight = (int)(y1 - y0);
+    mRowSpan = parent.RowSpan();
+  }
 }
 
 } // namespace raster

@@ -65,4 +65,21 @@ public:
   SystemBitmap(int w = 0, int h = 0) : MemoryBitmap(w, h, 8, 3) {}
 };
 
+// A window onto part of another bitmap, sharing its pixels: whatever is drawn into it lands in the parent,
+// clipped to the window. Its (0, 0) is the parent's (OriginX(), OriginY()): the requested corner, moved
+// inside the parent when the window sticks out at the top or left. The parent must outlive it.
+class SubBitmap : public Bitmap
+{
+public:
+  SubBitmap(Bitmap& parent, int x, int y, int w, int h);
+
+  int OriginX() const { return mOriginX; }
+  int OriginY() const { return mOriginY; }
+  bool Resize(int, int) override { return false; } // a window has the size it was given
+
+private:
+  int mOriginX = 0;
+  int mOriginY = 0;
+};
+
 } // namespace raster

@@ -93,6 +93,9 @@ private:
   double mStart, mSpan;
 };
 
+// v as a pixel index limited to [lo, hi]; safe for any double.
+long Within(double v, long lo, long hi) { return (long)std::max((double)lo, std::min((double)hi, v)); }
+
 // A one-pixel ring: a pixel's coverage falls linearly with its centre's distance from the circle. Only the
 // pixels near the circle are visited, row by row.
 void Ring(const Pen& pen, double cx, double cy, double r, bool antialias, const AngleSpan& arc)
@@ -101,12 +104,12 @@ void Ring(const Pen& pen, double cx, double cy, double r, bool antialias, const 
     return;
   const Bitmap& bm = pen.Target();
   const double reach = antialias ? 1.0 : 0.5;
-  const long y0 = (long)std::max(0.0, std::ceil(cy - r - reach));
-  const long y1 = (long)std::min((double)bm.Height() - 1.0, std::floor(cy + r + reach));
+  const long y0 = Within(std::ceil(cy - r - reach), 0, bm.Height());
+  const long y1 = Within(std::floor(cy + r + reach), -1, bm.Height() - 1);
   auto span = [&](double from, double to, long y) {
     const double ry = y - cy;
-    const long x0 = (long)std::max(0.0, std::ceil(from));
-    const long x1 = (long)std::min((double)bm.Width() - 1.0, std::floor(to));
+    const long x0 = Within(std::ceil(from), 0, bm.Width());
+    const long x1 = Within(std::floor(to), -1, bm.Width() - 1);
     for (long x = x0; x <= x1; ++x)
     {
       const double distance = std::fabs(std::hypot(x - cx, ry) - r);

@@ -57,6 +57,8 @@ public:
     const double f = mSourceAlpha ? w * PixelA(src) / 255.0 : w;
     if (f <= 0.0)
       return dst;
+    if (f >= 1.0 && mOperation == kModeCopy) // opaque full-weight copy: the source itself, alpha included
+      return src;
     const int a = mSourceAlpha ? Round(PixelA(dst) + (255 - PixelA(dst)) * f)
                                : Channel(PixelA(dst), PixelA(src), f);
     return MakePixel(a, Channel(PixelR(dst), PixelR(src), f), Channel(PixelG(dst), PixelG(src), f),
