@@ -1,0 +1,134 @@
+// Cost of the reverb kernel per stereo frame at 48 kHz on noise at its longest room size, beside the floor it could
+// reach (the same tone filter, combs, diffusers and mix with their flushes, with no sensor, block check or meter),
+// and on silence after a loud burst.
+#include "KernelBench.h"
+#include "LumivexVerbKernel.h"
+#include "PPMAnalyser.h"
+
+#include <vector>
+
+using kernelbench::RATE;
+
+namespace
+{
+// Size 1 (comb feedback 0.98), damping parameter 0.5, mix 0.5 (wet 0.5, dry 0.75), tone 0.75 (high-pass form,
+// pole 0.9064904), as the effect would send them.
+constexpr float SIZE = 1.0f, DAMPING = 0.5f, WET = 0.25f, DRY = 0.75f, TONE_FORM = 1.0f, TONE_POLE = 0.9064904f;
+
+// What the effect runs per block while on: the kernel and its peak meter.
+struct VerbPath
+{
+  KernelInfo info{};
+  LumivexVerbKernel dsp;
+  PPMAnalyser meter{RATE};
+
+  explicit VerbPath(float size = SIZE)
+  {
+    dsp.SetInfoBlock(&info);
+    dsp.init();
+    dsp.SetCoefficient(LumivexVerbKernel::kRoomSize, size);
+    dsp.SetCoefficient(LumivexVerbKernel::kDamping, DAMPING);
+    dsp.SetCoefficient(LumivexVerbKernel::kWet, WET);
+    dsp.SetCoefficient(LumivexVerbKernel::kDry, DRY);
+    dsp.SetCoefficient(LumivexVerbKernel::kToneForm, TONE_FORM);
+    dsp.SetCoefficient(LumivexVerbKernel::kTone, TONE_POLE);
+  }
+  void Process(float** in, float** out, size_t n)
+  {
+    dsp.Process(in, 2, out, 2, (unsigned long)n);
+    benchmark::DoNotOptimize(meter.process(out[0], out[1], (unsigned long)n));
+  }
+};
+
+// The floor: the same filters on delay lines of the same lengths, run straight through.
+struct PlainVerb
+{
+  static constexpr int COMBS = LumivexVerbKernel::NUM_COMBS, ALLPASSES = LumivexVerbKernel::NUM_ALLPASSES;
+  std::vector<float> lines[2][COMBS + ALLPASSES];
+  comb combs[2][COMBS];
+  allpass allpasses[2][ALLPASSES];
+  OnePole tone[2];
+  float wet = WET + WET, dry = DRY;
+
+  PlainVerb()
+  {
+    const int combLengths[COMBS] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+    const int allpassLengths[ALLPASSES] = {556, 441, 341, 225};
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const int spread = ch * LumivexVerbKernel::STEREO_SPREAD;
+      for (int k = 0; k < COMBS; ++k)
+      {
+        lines[ch][k].assign((size_t)(combLengths[k] + spread), 0.0f);
+        combs[ch][k].setbuffer(lines[ch][k].data(), combLengths[k] + spread);
+        combs[ch][k].setfeedback(SIZE * 0.28f + 0.7f);
+        combs[ch][k].setdamp(DAMPING * 0.4f);
+      }
+      for (int k = 0; k < ALLPASSES; ++k)
+      {
+        lines[ch][COMBS + k].assign((size_t)(allpassLengths[k] + spread), 0.0f);
+        allpasses[ch][k].setbuffer(lines[ch][COMBS + k].data(), allpassLengths[k] + spread);
+        allpasses[ch][k].setfeedback(0.5f);
+      }
+      tone[ch].highPass = (int)TONE_FORM;
+      tone[ch].setcoeff(TONE_POLE);
+    }
+  }
+  void Process(float** in, float** out, size_t n)
+  {
+    for (size_t i = 0; i < n; ++i)
+    {
+      const float xl = in[0][i], xr = in[1][i];
+      const float yl = tone[0].process(xl * 0.015f), yr = tone[1].process(xr * 0.015f);
+      float aL = 0.0f, aR = 0.0f;
+      for (int k = 0; k < COMBS; ++k)
+      {
+        aL += combs[0][k].process(yl);
+        aR += combs[1][k].process(yr);
+      }
+      for (int k = 0; k < ALLPASSES; ++k)
+      {
+        aL = allpasses[0][k].process(aL);
+        aR = allpasses[1][k].process(aR);
+      }
+      out[0][i] = xl * dry + aL * wet;
+      out[1][i] = aR * wet + xr * dry;
+    }
+  }
+};
+
+void BM_ReverbKernel(benchmark::State& state)
+{
+  VerbPath path;
+  kernelbench::Signal sig;
+  kernelbench::Run(state, path, sig);
+}
+
+void BM_ReverbFloor(benchmark::State& state)
+{
+  PlainVerb plain;
+  kernelbench::Signal sig;
+  kernelbench::Run(state, plain, sig);
+}
+
+void BM_ReverbKernelOverFloor(benchmark::State& state)
+{
+  VerbPath path;
+  PlainVerb plain;
+  kernelbench::Signal a, b;
+  kernelbench::KernelOverFloor(state, path, plain, a, b);
+}
+
+// One second at full scale, then 20 s of digital silence at size 0.5 (comb feedback 0.84, about 50 dB/s): by then a
+// tail without flushes would have fallen some 1000 dB, deep into denormals; this one has ended in exact zeros.
+void BM_ReverbSilenceAfterBurst(benchmark::State& state)
+{
+  VerbPath path(0.5f);
+  kernelbench::SilenceAfterBurst(state, path, (size_t)RATE, (size_t)(20 * RATE));
+}
+} // namespace
+
+BENCHMARK(BM_ReverbKernel)->Arg(64)->Arg(512);
+BENCHMARK(BM_ReverbFloor)->Arg(64)->Arg(512);
+BENCHMARK(BM_ReverbKernelOverFloor)->Arg(64)->Arg(512);
+BENCHMARK(BM_ReverbSilenceAfterBurst)->Arg(64)->Arg(512);
