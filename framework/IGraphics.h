@@ -1,48 +1,217 @@
-// The plug-in's editor: its controls, their sync with the plug's parameters, and drawing. The plug owns its
-// editor once it is attached and deletes it with itself.
+// The plug-in's editor: its controls, their sync with the plug's parameters, mouse and key routing, dirty
+// tracking and the drawing entry points. The raster back end and the window layer derive from it; the plug owns
+// its editor once it is attached and deletes it with itself.
 #pragma once
 
-class IPlugBase;
+#include "IBitmap.h"
+#include "IChannelBlend.h"
+#include "IColor.h"
+#include "IMouseMod.h"
+#include "IRECT.h"
+#include "IText.h"
+#include "WDL_PtrList.h"
+#include "WDL_String.h"
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class IControl;
+class IParam;
+class IPlugBase;
+class PopupMenu;
+
+// Threads: the editor's thread is the one that built the editor until a timer tick or an opening view claims
+// it (ApplyPendingParameters). Everything runs there except SetParameterFromPlug and SetParameterFromGUI,
+// which any thread may call: off the editor's thread they only flag the parameter, and the editor's thread
+// brings the bound controls up to date at its next tick. The editor takes no lock of its own, so a host thread
+// holding the plug mutex never waits for it.
 class IGraphics
 {
 public:
-  // refreshFPS <= 0 means 24 redraw polls a second.
-  IGraphics(IPlugBase* pPlug, int width, int height, int refreshFPS = 0)
-    : mPlug(pPlug), mWidth(width), mHeight(height), mFPS(refreshFPS > 0 ? refreshFPS : 24)
+  enum EFileAction
   {
-  }
+    kFileOpen = 0,
+    kFileSave = 1
+  };
+
+  // refreshFPS <= 0 means 24 redraw polls a second.
+  IGraphics(IPlugBase* pPlug, int width, int height, int refreshFPS = 0);
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
-  // Closes the view and destroys the controls. Host thread (the one that deletes the plug).
-  virtual ~IGraphics() {}
+  // Destroys the controls from the last to the first. The thread that deletes the plug.
+  virtual ~IGraphics();
 
-  // Makes the back end's picture; called once when the plug takes the editor. Host thread, may allocate.
+  // Drawing, raster back end. Editor thread; they do not block. The picture exists only after PrepDraw, which
+  // the plug calls once when it takes the editor (host thread, may allocate).
   virtual void PrepDraw() = 0;
+  virtual bool DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int srcX, int srcY, const IChannelBlend* pBlend) = 0;
+  virtual bool DrawRotatedBitmap(IBitmap* pBitmap, int destCtrX, int destCtrY, double angle, int yOffsetZeroDeg,
+                                 const IChannelBlend* pBlend) = 0;
+  // angle in degrees.
+  virtual bool DrawRotatedMask(IBitmap* pBase, IBitmap* pMask, IBitmap* pTop, int x, int y, double angle,
+                               const IChannelBlend* pBlend) = 0;
+  virtual bool DrawPoint(const IColor* pColor, float x, float y, const IChannelBlend* pBlend, bool antiAlias) = 0;
+  virtual bool ForcePixel(const IColor* pColor, int x, int y) = 0;
+  virtual bool DrawLine(const IColor* pColor, float x1, float y1, float x2, float y2, const IChannelBlend* pBlend,
+                        bool antiAlias) = 0;
+  virtual bool DrawBitmapLine(IBitmap* pBitmap, const IColor* pColor, float x1, float y1, float x2, float y2,
+                              const IChannelBlend* pBlend, bool antiAlias) = 0;
+  virtual void HueRotateBitmap(IBitmap* pBitmap, float hue, float saturation, float value) = 0;
+  // Angles in radians.
+  virtual bool DrawArc(const IColor* pColor, float cx, float cy, float r, float minAngle, float maxAngle,
+                       const IChannelBlend* pBlend, bool antiAlias) = 0;
+  virtual bool DrawCircle(const IColor* pColor, float cx, float cy, float r, const IChannelBlend* pBlend,
+                          bool antiAlias) = 0;
+  virtual bool FillIRect(const IColor* pColor, IRECT* pR, const IChannelBlend* pBlend) = 0;
+  virtual IColor GetPoint(int x, int y) = 0;
+  virtual void* GetData() = 0;
+  virtual bool DrawVerticalLine(const IColor* pColor, int xi, int yLo, int yHi) = 0;
+  virtual bool DrawHorizontalLine(const IColor* pColor, int yi, int xLo, int xHi) = 0;
+  virtual bool DrawQuadraticBezier(const IColor* pColor, float x0, float y0, float xc, float yc, float x1, float y1,
+                                   const IChannelBlend* pBlend, bool antiAlias) = 0;
+  virtual bool DrawCubicBezier(const IColor* pColor, float x0, float y0, float xc1, float yc1, float xc2, float yc2,
+                               float x1, float y1, const IChannelBlend* pBlend, bool antiAlias) = 0;
 
-  // Tells every control bound to the parameter its value without pushing it back to the plug; with normalized
-  // clear the value is real and converted through the parameter's law. Any host thread, under the plug mutex or
-  // not (the controls' copies are shared with the editor thread); does not block.
-  void SetParameterFromPlug(int paramIdx, double value, bool normalized)
-  {
-    (void)paramIdx;
-    (void)value;
-    (void)normalized;
-  }
+  // Text and the screen copy, window layer. Editor thread; they do not block.
+  virtual bool DrawScreen(IRECT* pR) = 0;
+  virtual bool DrawScreen(void* context, IRECT* pR) = 0;
+  virtual bool DrawIText(IText* pTxt, char* str, IRECT* pR) = 0;
+  virtual int GetITextStringWidth(IText* pTxt, const char* str) = 0;
 
-  // Every control bound to the parameter takes the normalised value a control of this editor pushed to the
-  // plug. Caller's thread, under the plug mutex; does not block.
-  void SetParameterFromGUI(int paramIdx, double normalizedValue)
-  {
-    (void)paramIdx;
-    (void)normalizedValue;
-  }
+  // Images, raster back end. Editor thread or the thread building the editor; they may allocate and block on
+  // the process-wide image stores. LoadIBitmap throws std::runtime_error when the image cannot be loaded.
+  virtual IBitmap LoadIBitmap(int ID, const char* name, int nStates = 1,
+                              IBitmap::EStackDirection stacking = IBitmap::kStackVertical, bool useCache = true) = 0;
+  virtual IBitmap LoadIcon(int ID, const char* path, int size) = 0;
+  virtual IBitmap ExtractIconFromApplication(int ID, const char* path, int size) = 0;
+  virtual IBitmap ScaleBitmap(IBitmap* pBitmap, int width, int height) = 0;
+  virtual IBitmap CropBitmap(IBitmap* pBitmap, IRECT* pR) = 0;
+  virtual void RetainBitmap(IBitmap* pBitmap) = 0;
+  virtual void ReleaseBitmap(IBitmap* pBitmap) = 0;
+
+  // Window layer. Editor thread; prompts and dialogs block until the user answers.
+  virtual void PromptUserInput(IControl* pControl, IParam* pParam) = 0;
+  virtual void SetTooltip(IControl* pControl, WDL_String& text) = 0;
+  virtual void HostPath(WDL_String* pPath) = 0;
+  virtual void PluginPath(WDL_String* pPath) = 0;
+  virtual bool PromptForFile(WDL_String* pFilename, const WDL_String& title, EFileAction action,
+                             const char* dir, const char* extensions) = 0;
+  virtual void SaveFileAs(WDL_String* pFilename, const WDL_String& title, EFileAction action, const char* dir,
+                          const char* extensions) = 0;
+  virtual bool PromptForColor(IColor* pColor, const char* prompt) = 0;
+  virtual bool OpenURL(const char* url, const char* errMsgOnFailure, const char* errMsgOnFailureTitle,
+                       const char* msgWindowTitle) = 0;
+  virtual void* OpenWindow(void* pParentWnd) = 0;
+  virtual void CloseWindow() = 0;
+  virtual void* GetWindow() = 0;
+  virtual void HideMouseCursor() = 0;
+  virtual void ShowMouseCursor() = 0;
+  virtual PopupMenu* CreatePopupMenu() = 0;
+  virtual int ShowMessageBox(const WDL_String& header, const WDL_String& message, const WDL_String& iconFile,
+                             unsigned type) = 0;
+
+  // Window stubs the window layer replaces. Editor thread.
+  virtual void Resize(int width, int height);
+  virtual bool WindowIsOpen();
+  virtual void* OpenWindow(void* pWindow, void* pControl);
+  virtual void AttachSubWindow(void* pParentWnd);
+  virtual void RemoveSubWindow();
+
+  // The external-parameter queue. Editor thread.
+  virtual void CreateExternalParameterEventHandler();
+  virtual void RemoveExternalParameterEventHandler();
+  virtual void UpdateParameterFromExternal(int paramIdx, double normalizedValue);
+  virtual void UpdateExternalParameterEvents();
+
+  // Loads the image and puts a bitmap control showing its first frame at index 0, below every control. With
+  // overrideWheel every wheel event goes to it. Throws (changing nothing) when the image cannot be loaded.
+  // Thread building the editor.
+  virtual void AttachBackground(int ID, const char* name, int paramIdx = -1, int nStates = 1,
+                                bool overrideWheel = false);
+
+  // Takes ownership; answers the control's index (it is drawn above, and hit before, every earlier one).
+  int AttachControl(IControl* pControl);
+  IControl* GetControl(int idx) const { return mControls.Get(idx); }
+  int NControls() const { return mControls.GetSize(); }
+
+  // Draws frame `state` (1-based; 0 draws nothing) of a film strip into the destination.
+  bool DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int state = 1, const IChannelBlend* pBlend = nullptr);
+
+  // Mouse and keys from the view. A press captures the control under the point; the release, and only it,
+  // goes to that control, wherever the pointer is then.
+  int GetMouseControlIdx(int x, int y);
+  void OnMouseDown(int x, int y, IMouseMod* pMod);
+  void OnMouseUp(int x, int y);
+  void OnMouseDrag(int x, int y, IMouseMod* pMod);
+  // True when the double click was taken as a press.
+  bool OnMouseDblClick(int x, int y, IMouseMod* pMod);
+  bool OnMouseOver(int x, int y, IMouseMod* pMod);
+  void OnMouseWheel(int x, int y, IMouseMod* pMod, int d);
+  bool OnKeyDown(char key, IMouseMod* pMod);
+  // Forgets the capture without telling the control.
+  void ReleaseMouseCapture();
+
+  // One timer tick: hands over pending parameter changes, then grows *pR by every dirty control's rectangle.
+  // After 21 consecutive clean ticks the controls get OnGUIIdle.
+  bool IsDirty(IRECT* pR);
+  // Draws the controls that touch *pR, then copies the picture to the screen (context null: the current one).
+  bool Draw(IRECT* pR, void* context = nullptr);
+  void SetAllControlsDirty();
+  void OnGUIIdle();
+
+  // Every control entry bound to the parameter takes the value, without pushing it back. With normalized
+  // clear the value is real. Any thread, plug mutex held or not; never blocks. Off the editor's thread the
+  // value is not used: the editor's thread reads the parameter's value when it hands the change over.
+  void SetParameterFromPlug(int paramIdx, double value, bool normalized);
+  // Every control bound to the parameter takes the normalised value a control pushed. Any thread, as above.
+  void SetParameterFromGUI(int paramIdx, double normalizedValue);
+  // Claims the calling thread as the editor's and brings every control bound to a flagged parameter up to the
+  // parameter's current value, read under the plug mutex. Run at each tick and when a view opens.
+  void ApplyPendingParameters();
 
   IPlugBase* GetPlug() const { return mPlug; }
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+  int FPS() const { return mFPS; }
+  const IRECT& GetDrawRECT() const { return mDrawRECT; }
+  void HandleMouseOver(bool canHandle) { mHandleMouseOver = canHandle; }
 
 protected:
+  bool OnEditorThread() const { return std::this_thread::get_id() == mEditorThread.load(); }
+
+  WDL_PtrList<IControl> mControls;
   IPlugBase* mPlug;
+  IRECT mDrawRECT;
+  bool mCursorHidden = false;
+  bool mEnableMouseWheelOverride = false;
+  int mMouseWheelControlIdx = 0;
+  MousePoint mHiddenMousePoint{-1, -1};
   int mWidth, mHeight;
   int mFPS;
+  int mIdleTicks = 0;
+  int mMouseCapture = -1;
+  int mMouseOver = -1;
+  int mMouseX = 0, mMouseY = 0;
+  bool mHandleMouseOver = false;
+  std::vector<int> mExternalParamQueue;
+
+private:
+  // Calls every matching control entry's SetValueFromPlug. Editor thread.
+  void NotifyControls(int paramIdx, double normalizedValue);
+  // Off the editor's thread: flags the parameter for the next hand-over.
+  void FlagParameter(int paramIdx);
+  // A press still captured gets its release before the capture goes, so every press ends in one release.
+  void EndMouseCapture();
+
+  bool mCapturePressed = false; // the captured control received HandleMouseDown
+  std::atomic<std::thread::id> mEditorThread;
+  const int mNPendingParams;
+  std::unique_ptr<std::atomic<bool>[]> mPendingParams;
+  std::atomic<bool> mAnyPending{false};
+  std::vector<int> mHandOverIdx;      // scratch for the hand-over, sized once
+  std::vector<double> mHandOverValue; // as above
+  std::vector<int> mDrawList;         // scratch for Draw, grown only when controls are attached
 };

@@ -2,7 +2,7 @@
 // base pass-through, an editor and a resources object that note their deletion. Header-only.
 #pragma once
 
-#include "IGraphics.h"
+#include "HeadlessGraphics.h"
 #include "IPlugBase.h"
 #include "IPlugResources.h"
 
@@ -67,10 +67,10 @@ public:
   std::string ValueText(int paramIdx) const { return std::to_string((double)GetParam(paramIdx)->mValue); }
 };
 
-class FakeGraphics : public IGraphics
+class FakeGraphics : public HeadlessGraphics
 {
 public:
-  FakeGraphics(IPlugBase* pPlug, CallLog* pLog) : IGraphics(pPlug, 100, 50), mLog(pLog) {}
+  FakeGraphics(IPlugBase* pPlug, CallLog* pLog) : HeadlessGraphics(pPlug, 100, 50), mLog(pLog) {}
   ~FakeGraphics() override
   {
     mLog->push_back(std::string("editor deleted, resources ") + (mPlug->GetResources() ? "alive" : "gone"));

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "HostBuffers.h"
-#include "IGraphics.h"
+#include "HeadlessGraphics.h"
 #include "IPlugFactory.h"
 #include "IPlugVST.h"
 #include "ScopedFlushToZero.h"
@@ -100,10 +100,10 @@ AEffect* QuadMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, kQ
 AEffect* ThrowingMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, kThrowingID); }
 AEffect* UnknownMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, kUnknownID); }
 
-class MinimalEditor : public IGraphics
+class MinimalEditor : public HeadlessGraphics
 {
 public:
-  explicit MinimalEditor(IPlugBase* pPlug) : IGraphics(pPlug, 300, 200) {}
+  explicit MinimalEditor(IPlugBase* pPlug) : HeadlessGraphics(pPlug, 300, 200) {}
   void PrepDraw() override {}
 };
 

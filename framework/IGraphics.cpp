@@ -1,0 +1,337 @@
+#include "IGraphics.h"
+
+#include "IBitmapControl.h"
+#include "IControl.h"
+#include "IParam.h"
+#include "IPlugBase.h"
+
+namespace {
+int NParamsOf(const IPlugBase* pPlug)
+{
+  return pPlug ? pPlug->NParams() : 0;
+}
+
+// A press with all four of these held captures the control but does not press it.
+bool IsCaptureOnlyPress(const IMouseMod* pMod)
+{
+  return pMod && pMod->L && pMod->R && pMod->C && pMod->A;
+}
+} // namespace
+
+IGraphics::IGraphics(IPlugBase* pPlug, int width, int height, int refreshFPS)
+  : mPlug(pPlug), mWidth(width), mHeight(height), mFPS(refreshFPS > 0 ? refreshFPS : 24),
+    mEditorThread(std::this_thread::get_id()), mNPendingParams(NParamsOf(pPlug)),
+    mPendingParams(new std::atomic<bool>[(size_t)NParamsOf(pPlug)]), mHandOverIdx((size_t)NParamsOf(pPlug)),
+    mHandOverValue((size_t)NParamsOf(pPlug))
+{
+  for (int i = 0; i < mNPendingParams; ++i) mPendingParams[(size_t)i].store(false, std::memory_order_relaxed);
+}
+
+IGraphics::~IGraphics()
+{
+  mControls.Empty(true);
+  mExternalParamQueue.clear();
+}
+
+int IGraphics::AttachControl(IControl* pControl)
+{
+  mControls.Add(pControl);
+  mDrawList.reserve((size_t)mControls.GetSize());
+  return mControls.GetSize() - 1;
+}
+
+void IGraphics::AttachBackground(int ID, const char* name, int paramIdx, int nStates, bool overrideWheel)
+{
+  IBitmap bg = LoadIBitmap(ID, name, nStates, IBitmap::kStackVertical, true);
+  mEnableMouseWheelOverride = overrideWheel;
+  mMouseWheelControlIdx = 0;
+  IControl* pBG;
+  if (paramIdx >= 0)
+    pBG = new IBitmapControl(mPlug, 0, 0, ParamBinding(mPlug, paramIdx, 0.0, 1.0, -1, 1, false, {}, false), &bg,
+                             IChannelBlend::kBlendClobber);
+  else
+    pBG = new IBitmapControl(mPlug, 0, 0, &bg, IChannelBlend::kBlendClobber);
+  mControls.Insert(0, pBG);
+  mDrawList.reserve((size_t)mControls.GetSize());
+}
+
+bool IGraphics::DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int state, const IChannelBlend* pBlend)
+{
+  if (state == 0) return true;
+  int srcX = 0, srcY = 0;
+  const int n = pBitmap->FrameCount();
+  if (n >= 2 && state > 0)
+  {
+    if (pBitmap->mStackDirection == IBitmap::kStackHorizontal)
+      srcX = (int)((double)(state - 1) * pBitmap->W / n + 0.5);
+    else
+      srcY = (int)((double)(state - 1) * pBitmap->H / n + 0.5);
+  }
+  return DrawBitmap(pBitmap, pDest, srcX, srcY, pBlend);
+}
+
+void IGraphics::ReleaseMouseCapture()
+{
+  mMouseCapture = -1;
+  mCapturePressed = false;
+  mMouseX = mMouseY = -1;
+}
+
+void IGraphics::EndMouseCapture()
+{
+  IControl* pPressed = mCapturePressed ? mControls.Get(mMouseCapture) : nullptr;
+  const int x = mMouseX, y = mMouseY;
+  ReleaseMouseCapture();
+  if (pPressed) pPressed->HandleMouseUp(x, y);
+}
+
+int IGraphics::GetMouseControlIdx(int x, int y)
+{
+  if (mMouseCapture >= 0) return mMouseCapture;
+  for (int i = mControls.GetSize() - 1; i >= 0; --i)
+  {
+    IControl* c = mControls.Get(i);
+    if (!c->mHidden && !c->mGrayedOut && c->IsHit(x, y)) return i;
+  }
+  return -1;
+}
+
+void IGraphics::OnMouseDown(int x, int y, IMouseMod* pMod)
+{
+  EndMouseCapture();
+  const int idx = GetMouseControlIdx(x, y);
+  if (idx < 0) return;
+  mMouseCapture = idx;
+  mMouseX = x;
+  mMouseY = y;
+  if (IsCaptureOnlyPress(pMod)) return;
+  mCapturePressed = true;
+  mControls.Get(idx)->HandleMouseDown(x, y, pMod);
+}
+
+void IGraphics::OnMouseUp(int x, int y)
+{
+  IControl* pPressed = mCapturePressed ? mControls.Get(mMouseCapture) : nullptr;
+  ReleaseMouseCapture();
+  if (pPressed) pPressed->HandleMouseUp(x, y);
+}
+
+void IGraphics::OnMouseDrag(int x, int y, IMouseMod* pMod)
+{
+  IControl* c = mControls.Get(mMouseCapture);
+  if (!c) return;
+  const int dX = x - mMouseX, dY = y - mMouseY;
+  if (dX == 0 && dY == 0) return;
+  mMouseX = x;
+  mMouseY = y;
+  c->OnMouseDrag(x, y, dX, dY, pMod);
+}
+
+bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* pMod)
+{
+  EndMouseCapture();
+  const int idx = GetMouseControlIdx(x, y);
+  if (idx < 0) return false;
+  IControl* c = mControls.Get(idx);
+  if (c->mDoubleClickAsPress)
+  {
+    mMouseCapture = idx;
+    mCapturePressed = true;
+    mMouseX = x;
+    mMouseY = y;
+    c->HandleMouseDown(x, y, pMod);
+    return true;
+  }
+  c->OnMouseDblClick(x, y, pMod);
+  return false;
+}
+
+bool IGraphics::OnMouseOver(int x, int y, IMouseMod* pMod)
+{
+  if (!mHandleMouseOver) return false;
+  const int idx = GetMouseControlIdx(x, y);
+  IControl* pPrevious = mControls.Get(mMouseOver);
+  if (idx >= 0)
+  {
+    mMouseX = x;
+    mMouseY = y;
+    mControls.Get(idx)->OnMouseOver(x, y, pMod);
+    if (pPrevious && mMouseOver != idx) pPrevious->OnMouseOut();
+    mMouseOver = idx;
+  }
+  else if (pPrevious)
+  {
+    pPrevious->OnMouseOut();
+  }
+  return true;
+}
+
+void IGraphics::OnMouseWheel(int x, int y, IMouseMod* pMod, int d)
+{
+  const int idx = mEnableMouseWheelOverride ? mMouseWheelControlIdx : GetMouseControlIdx(x, y);
+  if (IControl* c = mControls.Get(idx)) c->OnMouseWheel(x, y, pMod, d);
+}
+
+bool IGraphics::OnKeyDown(char key, IMouseMod* pMod)
+{
+  return mPlug ? mPlug->OnKeyDown(key, pMod) : false;
+}
+
+bool IGraphics::IsDirty(IRECT* pR)
+{
+  ApplyPendingParameters();
+  bool dirty = false;
+  for (int i = 0; i < mControls.GetSize(); ++i)
+  {
+    IControl* c = mControls.Get(i);
+    if (!c->IsDirty()) continue;
+    *pR = pR->Union(c->mRect);
+    dirty = true;
+  }
+  if (dirty)
+  {
+    mIdleTicks = 0;
+    return true;
+  }
+  if (++mIdleTicks > 20)
+  {
+    OnGUIIdle();
+    mIdleTicks = 0;
+  }
+  return false;
+}
+
+bool IGraphics::Draw(IRECT* pR, void* context)
+{
+  mDrawRECT = *pR;
+  if (mControls.GetSize() == 0) return true;
+  // A control is cleaned only when this pass draws it or it has nothing to show; one left out of a partial
+  // redraw keeps its flag and is drawn at the next tick.
+  mDrawList.clear();
+  for (int i = 0; i < mControls.GetSize(); ++i)
+  {
+    IControl* c = mControls.Get(i);
+    const bool nothingToShow = c->mHidden || c->mRect.Empty();
+    const bool touches = !nothingToShow && pR->Intersects(c->mRect);
+    if (touches) mDrawList.push_back(i);
+    if (touches || nothingToShow) c->SetClean();
+  }
+  for (int i : mDrawList) mControls.Get(i)->Draw(this);
+  return context ? DrawScreen(context, pR) : DrawScreen(pR);
+}
+
+void IGraphics::SetAllControlsDirty()
+{
+  for (int i = 0; i < mControls.GetSize(); ++i) mControls.Get(i)->SetDirty(false);
+}
+
+void IGraphics::OnGUIIdle()
+{
+  for (int i = 0; i < mControls.GetSize(); ++i) mControls.Get(i)->OnGUIIdle();
+}
+
+void IGraphics::NotifyControls(int paramIdx, double normalizedValue)
+{
+  for (int i = 0; i < mControls.GetSize(); ++i)
+  {
+    IControl* c = mControls.Get(i);
+    for (int j = 0; j < c->mBinding.NEntries(); ++j)
+      if (c->mBinding.GetParamIdx(j) == paramIdx) c->SetValueFromPlug(normalizedValue, j);
+  }
+}
+
+void IGraphics::FlagParameter(int paramIdx)
+{
+  if (paramIdx < 0 || paramIdx >= mNPendingParams) return;
+  mPendingParams[(size_t)paramIdx].store(true, std::memory_order_release);
+  mAnyPending.store(true, std::memory_order_release);
+}
+
+void IGraphics::SetParameterFromPlug(int paramIdx, double value, bool normalized)
+{
+  if (!OnEditorThread())
+  {
+    FlagParameter(paramIdx);
+    return;
+  }
+  if (!normalized)
+  {
+    const IParam* p = mPlug ? mPlug->GetParam(paramIdx) : nullptr;
+    if (!p) return;
+    value = p->GetNormalized(value);
+  }
+  NotifyControls(paramIdx, value);
+}
+
+void IGraphics::SetParameterFromGUI(int paramIdx, double normalizedValue)
+{
+  if (!OnEditorThread())
+  {
+    FlagParameter(paramIdx);
+    return;
+  }
+  NotifyControls(paramIdx, normalizedValue);
+}
+
+void IGraphics::ApplyPendingParameters()
+{
+  mEditorThread.store(std::this_thread::get_id());
+  if (!mAnyPending.exchange(false, std::memory_order_acq_rel)) return;
+  // A flag is cleared before its parameter is read, so a change that lands after the read flags it again and
+  // is handed over at the next tick: the controls always end on the parameter's last value.
+  size_t n = 0;
+  {
+    IPlugBase::IMutexLock lock(mPlug);
+    for (int i = 0; i < mNPendingParams; ++i)
+    {
+      if (!mPendingParams[(size_t)i].exchange(false, std::memory_order_acq_rel)) continue;
+      mHandOverIdx[n] = i;
+      mHandOverValue[n] = mPlug->GetParam(i)->GetNormalized();
+      ++n;
+    }
+  }
+  for (size_t k = 0; k < n; ++k) NotifyControls(mHandOverIdx[k], mHandOverValue[k]);
+}
+
+void IGraphics::Resize(int width, int height)
+{
+  mWidth = width;
+  mHeight = height;
+  EndMouseCapture();
+  if (mPlug) mPlug->ResizeGraphics(width, height);
+}
+
+bool IGraphics::WindowIsOpen()
+{
+  return GetWindow() != nullptr;
+}
+
+void* IGraphics::OpenWindow(void*, void*)
+{
+  return nullptr;
+}
+
+void IGraphics::AttachSubWindow(void*) {}
+void IGraphics::RemoveSubWindow() {}
+
+void IGraphics::CreateExternalParameterEventHandler() {}
+
+void IGraphics::RemoveExternalParameterEventHandler()
+{
+  mExternalParamQueue.clear();
+}
+
+void IGraphics::UpdateParameterFromExternal(int paramIdx, double normalizedValue)
+{
+  IParam* p = mPlug ? mPlug->GetParam(paramIdx) : nullptr;
+  if (!p || p->GetNormalized() == normalizedValue) return;
+  p->SetNormalized(normalizedValue);
+  mExternalParamQueue.push_back(paramIdx);
+}
+
+void IGraphics::UpdateExternalParameterEvents()
+{
+  for (int idx : mExternalParamQueue)
+    if (IParam* p = idx >= 0 ? mPlug->GetParam(idx) : nullptr) mPlug->SetParameterFromGUI(idx, p->GetNormalized(), "");
+  mExternalParamQueue.clear();
+}
