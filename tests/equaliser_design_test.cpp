@@ -79,7 +79,7 @@ std::vector<Setting> DesignTable()
 // The five coefficients realise the prototype the design names, through the bilinear warp, over the band.
 TEST(EqualiserDesign, CoefficientsFollowThePrototypeAtEveryRate)
 {
-  for (double rate : kRates)
+  for (double rate : kAllRates)
     for (const Setting& s : DesignTable())
     {
       const auto section = Design(s, rate);
