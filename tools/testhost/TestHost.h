@@ -46,6 +46,7 @@ public:
 
   // effOpen, then sample rate, block size and resume, as hosts do before the first block.
   void Open(double sampleRate, int blockSize);
+  // effSetSampleRate; before Create it sets only the rate the host callback reports.
   void SetSampleRate(double sampleRate);
   void SetBlockSize(int blockSize);
   void Resume();

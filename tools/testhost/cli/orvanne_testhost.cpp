@@ -133,15 +133,10 @@ void RenderBlocks(TestHost& host, const WavFile& in, WavFile& out, int block)
   }
 }
 
-int Render(TestHost& host, const Options& options)
+int Render(TestHost& host, const Options& options, const WavFile& in)
 {
-  WavFile in, out;
+  WavFile out;
   std::string error;
-  if (!in.Read(options.positional[1], &error))
-  {
-    fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
   host.Open(in.sampleRate, options.block);
   for (auto& [index, value] : options.settings) host.SetParameter(index, value);
   out.sampleRate = in.sampleRate;
@@ -176,7 +171,8 @@ int main(int argc, char** argv)
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   Options options;
-  if (!ParseOptions(argc, argv, options) || options.positional.empty()) return Usage();
+  const bool known = command == "info" || command == "params" || command == "render" || command == "time";
+  if (!known || !ParseOptions(argc, argv, options) || options.positional.empty()) return Usage();
   if (command == "render" && options.positional.size() != 3) return Usage();
 
   PluginModule module(options.positional[0]);
@@ -185,10 +181,24 @@ int main(int argc, char** argv)
     fprintf(stderr, "%s\n", module.Error().c_str());
     return 1;
   }
+  // Plug-ins ask for the sample rate while they are created; the host knows it by then.
   TestHost host;
+  WavFile in;
+  std::string error;
+  if (command == "render" && !in.Read(options.positional[1], &error))
+  {
+    fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  host.SetSampleRate(command == "render" ? in.sampleRate : options.rate);
   if (!host.Create(module.EntryPoint()))
   {
     fprintf(stderr, "%s: %s\n", module.Path().c_str(), host.Error().c_str());
+    return 1;
+  }
+  if (options.doublePrecision && !(host.Effect()->flags & effFlagsCanDoubleReplacing))
+  {
+    fprintf(stderr, "%s does not process double precision\n", module.Path().c_str());
     return 1;
   }
   if (command == "info") return Info(host, module);
@@ -197,7 +207,7 @@ int main(int argc, char** argv)
     host.Open(options.rate, options.block);
     return Params(host);
   }
-  if (command == "render") return Render(host, options);
+  if (command == "render") return Render(host, options, in);
   if (command == "time") return Time(host, options);
   return Usage();
 }
