@@ -160,6 +160,21 @@ TEST(RasterBlit, OverlappingBlitWithinOneBitmapReadsBeforeWriting)
     };
     EXPECT_TRUE(PixelsAre(bm, want, "blit_overlap"));
   }
+  // A window onto the same pixels counts as the same bitmap, for every kind of blit.
+  for (int kind = 0; kind < 3; ++kind)
+  {
+    MemoryBitmap bm = CoordinateImage(12, 10);
+    const MemoryBitmap original = CoordinateImage(12, 10);
+    SubBitmap window(bm, 2, 1, 10, 9);
+    if (kind == 0)
+      Blit(&window, &bm, 0, 0, 0, 0, 12, 10, 0.999f, kModeCopy);
+    else if (kind == 1)
+      ScaledBlit(&window, &bm, 0, 0, 12, 10, 0, 0, 12, 10, 1.0f, kModeCopy);
+    else
+      RotatedBlit(&window, &bm, 0, 0, 12, 10, 0, 0, 12, 10, 0.0f, false, 1.0f, kModeCopy, 0, 0);
+    auto want = [&](int x, int y) { return x >= 2 && y >= 1 ? original.Row(y - 1)[x - 2] : original.Row(y)[x]; };
+    EXPECT_TRUE(PixelsAre(bm, want, "window_overlap")) << "kind " << kind;
+  }
 }
 
 TEST(RasterBlit, SameSizeScaledAndUnrotatedBlitsAreExactCopies)

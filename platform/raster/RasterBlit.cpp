@@ -72,12 +72,35 @@ struct DestSpan
   bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
+// True when writing into a may change what b reads: the same bitmap, or windows onto one.
+bool SharePixels(const Bitmap& a, const Bitmap& b)
+{
+  if (!a.Bits() || !b.Bits())
+    return false;
+  auto end = [](const Bitmap& m) { return m.Row(m.Height() - 1) + m.Width(); };
+  return a.Bits() < end(b) && b.Bits() < end(a);
+}
+
+// A private copy of src's pixels, for a blit that would otherwise read what it has just written.
+MemoryBitmap Detached(const Bitmap& src)
+{
+  MemoryBitmap copy;
+  CopyBitmap(&copy, &src);
+  return copy;
+}
+
 } // namespace
 
 void Blit(Bitmap* dst, const Bitmap* src, int dx, int dy, int sx, int sy, int w, int h, float weight, int mode)
 {
   if (!dst || !src)
     return;
+  if (dst != src && SharePixels(*dst, *src))
+  {
+    const MemoryBitmap copy = Detached(*src);
+    Blit(dst, &copy, dx, dy, sx, sy, w, h, weight, mode);
+    return;
+  }
   const Blender blend(weight, mode);
   if (blend.DrawsNothing())
     return;
@@ -87,6 +110,12 @@ void Blit(Bitmap* dst, const Bitmap* src, int dx, int dy, int sx, int sy, int w,
   const long j1 = std::min({(long)h, (long)src->Height() - sy, (long)dst->Height() - dy});
   if (i0 >= i1 || j0 >= j1)
     return;
+  if (blend.IsPlainCopy() && dst != src)
+  {
+    for (long j = j0; j < j1; ++j)
+      std::memmove(dst->Row(dy + j) + dx + i0, src->Row(sy + j) + sx + i0, sizeof(Pixel) * (size_t)(i1 - i0));
+    return;
+  }
   // Within one bitmap, walk away from the overlap so every source pixel is read before it is written.
   const bool rowsUp = dst == src && dy > sy;
   const bool colsLeft = dst == src && dy == sy && dx > sx;
@@ -108,10 +137,9 @@ void ScaledBlit(Bitmap* dst, const Bitmap* src, int dx, int dy, int dw, int dh, 
 {
   if (!dst || !src || dw <= 0 || dh <= 0 || !(sw > 0.0f) || !(sh > 0.0f) || !AllFinite({sx, sy, sw, sh}))
     return;
-  if (dst == src)
+  if (SharePixels(*dst, *src))
   {
-    MemoryBitmap copy;
-    CopyBitmap(&copy, src);
+    const MemoryBitmap copy = Detached(*src);
     ScaledBlit(dst, &copy, dx, dy, dw, dh, sx, sy, sw, sh, weight, mode);
     return;
   }
@@ -138,10 +166,9 @@ void RotatedBlit(Bitmap* dst, const Bitmap* src, int dx, int dy, int dw, int dh,
   if (!dst || !src || dw <= 0 || dh <= 0 || !(sw > 0.0f) || !(sh > 0.0f) ||
       !AllFinite({sx, sy, sw, sh, angle, centreOffsetX, centreOffsetY}))
     return;
-  if (dst == src)
+  if (SharePixels(*dst, *src))
   {
-    MemoryBitmap copy;
-    CopyBitmap(&copy, src);
+    const MemoryBitmap copy = Detached(*src);
     RotatedBlit(dst, &copy, dx, dy, dw, dh, sx, sy, sw, sh, angle, clipToSourceRect, weight, mode, centreOffsetX,
                 centreOffsetY);
     return;
@@ -177,7 +204,15 @@ void RotatedBlit(Bitmap* dst, const Bitmap* src, int dx, int dy, int dw, int dh,
 
 void CopyBitmap(Bitmap* dst, const Bitmap* src)
 {
-  if (!dst || !src || dst == src || !dst->Resize(src->Width(), src->Height()))
+  if (!dst || !src || dst == src)
+    return;
+  if (SharePixels(*dst, *src))
+  {
+    const MemoryBitmap copy = Detached(*src);
+    CopyBitmap(dst, &copy);
+    return;
+  }
+  if (!dst->Resize(src->Width(), src->Height()))
     return;
   for (int y = 0; y < src->Height(); ++y)
     std::memcpy(dst->Row(y), src->Row(y), sizeof(Pixel) * (size_t)src->Width());

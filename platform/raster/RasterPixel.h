@@ -66,6 +66,8 @@ public:
   }
 
   bool DrawsNothing() const { return mWeight <= 0.0; }
+  // Every pixel becomes the source pixel: rows can be copied as they are.
+  bool IsPlainCopy() const { return !mSourceAlpha && mOperation == kModeCopy && mWeight == 1.0; }
 
 private:
   static double ClampWeight(float w)
