@@ -203,9 +203,10 @@ void IPlugVST::HostSpecificInit()
 
 void IPlugVST::ResizeGraphics(int width, int height)
 {
-  // The editor's size is read when the window layer exists; the arguments are not the source of truth.
+  // The editor has already taken its new size; the rectangle follows the editor, not the arguments.
   (void)width;
   (void)height;
+  UpdateEditRect();
 }
 
 void IPlugVST::AttachGraphics(IGraphics* pGraphics)
@@ -213,6 +214,16 @@ void IPlugVST::AttachGraphics(IGraphics* pGraphics)
   if (!pGraphics) return;
   IPlugBase::AttachGraphics(pGraphics);
   mAEffect.flags |= effFlagsHasEditor;
+  UpdateEditRect();
+}
+
+void IPlugVST::UpdateEditRect()
+{
+  IGraphics* pGraphics = GetGUI();
+  if (!pGraphics) return;
+  mEditRect.top = mEditRect.left = 0;
+  mEditRect.bottom = (int16_t)std::clamp(pGraphics->Height(), 0, (int)INT16_MAX);
+  mEditRect.right = (int16_t)std::clamp(pGraphics->Width(), 0, (int)INT16_MAX);
 }
 
 void IPlugVST::SetLatency(int samples)
@@ -320,6 +331,7 @@ VstIntPtr IPlugVST::VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 id
     {
       // The plug takes its mutex with it: leave the one level taken here, delete, and touch nothing after.
       IMutexLock lock(pPlug);
+      if (pPlug->GetGUI()) pPlug->GetGUI()->RemoveExternalParameterEventHandler();
       lock.Destroy();
       delete pPlug;
       return 0;
@@ -396,10 +408,22 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opCode, VstInt32 idx, VstIntPtr value, voi
       }
       return 0;
 
-    // The editor's window layer is not part of this build yet: hosts see a plug-in without an editor.
     case effEditGetRect:
+      if (!ptr || !GetGUI()) return 0;
+      *static_cast<ERect**>(ptr) = &mEditRect;
+      return 1;
+
     case effEditOpen:
-    case effEditClose: return 0;
+      if (!GetGUI() || !GetGUI()->OpenWindow(ptr)) return 0;
+      OnGUIOpen();
+      return 1;
+
+    case effEditClose:
+      if (!GetGUI()) return 0;
+      // Hosts destroy the parent window next; a view left drawing into it would outlive it.
+      GetGUI()->CloseWindow();
+      OnGUIClose();
+      return 1;
 
     case effEditIdle:
     case effIdle:

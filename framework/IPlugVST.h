@@ -59,12 +59,12 @@ public:
 
   // Asks the host for its product string and version once, then answers the stored host ID. Host thread.
   int GetHost() override;
-  // Editor thread; the host is not told.
+  // Editor thread; the rectangle follows the editor's size, the host is not told.
   void ResizeGraphics(int width, int height) override;
   // Once per plug, at effOpen: host identification, stereo limits for hosts that need them, channel counts
   // written into the record and speaker arrangements. Host thread.
   void HostSpecificInit() override;
-  // Also marks the record as having an editor. Host thread (instance creation).
+  // Also marks the record as having an editor and sizes the editor rectangle. Host thread (instance creation).
   void AttachGraphics(IGraphics* pGraphics) override;
   // Host thread.
   void SetLatency(int samples) override;
@@ -105,6 +105,8 @@ private:
   VstIntPtr PinProperties(VstPinProperties* pProps, int idx, int nChannels, const char* labelFormat);
   VstIntPtr VendorSpecific(VstInt32 idx, VstIntPtr value, void* ptr, float opt);
   VstTimeInfo* GetTime(VstInt32 flags);
+  // The editor rectangle: (0, 0, editor height, editor width).
+  void UpdateEditRect();
   // MIDI-capable plugs ask the host for MIDI at every block.
   void VSTPrepProcess();
   // Runs `run` on pieces of at most the block size, the host's channel pointers offset for each piece.

@@ -100,11 +100,29 @@ AEffect* QuadMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, kQ
 AEffect* ThrowingMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, kThrowingID); }
 AEffect* UnknownMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, kUnknownID); }
 
-class MinimalEditor : public HeadlessGraphics
+// What the host made the editor do; kept outside the editor, which the plug deletes.
+struct EditorLog
+{
+  int opened = 0, closed = 0, queueRemoved = 0;
+  void* parent = nullptr;
+};
+
+class RecordingEditor : public HeadlessGraphics
 {
 public:
-  explicit MinimalEditor(IPlugBase* pPlug) : HeadlessGraphics(pPlug, 300, 200) {}
-  void PrepDraw() override {}
+  RecordingEditor(IPlugBase* pPlug, EditorLog* pLog) : HeadlessGraphics(pPlug, 300, 200), mLog(pLog) {}
+  using HeadlessGraphics::OpenWindow;
+  void* OpenWindow(void* pParent) override
+  {
+    ++mLog->opened;
+    mLog->parent = pParent;
+    return pParent;  // a view exists when the host gave a parent
+  }
+  void CloseWindow() override { ++mLog->closed; }
+  void RemoveExternalParameterEventHandler() override { ++mLog->queueRemoved; }
+
+private:
+  EditorLog* mLog;
 };
 
 FixturePlug* PlugOf(TestHost& host)
@@ -153,8 +171,33 @@ TEST_F(VstDispatcher, RecordFieldsAsHostsReadThem)
   EXPECT_EQ(e->initialDelay, 64);
   mPlug->AttachGraphics(nullptr);
   EXPECT_EQ(e->flags, 0x1038);
-  mPlug->AttachGraphics(new MinimalEditor(mPlug));
+  EditorLog log;
+  mPlug->AttachGraphics(new RecordingEditor(mPlug, &log));
   EXPECT_EQ(e->flags, 0x1039);
+}
+
+TEST_F(VstDispatcher, EditorOpensInTheHostsWindowAndClosesWithIt)
+{
+  EditorLog log;
+  ERect* rect = nullptr;
+  EXPECT_EQ(Call(effEditGetRect, 0, 0, &rect), 0);
+  mPlug->AttachGraphics(new RecordingEditor(mPlug, &log));
+  EXPECT_EQ(Call(effEditGetRect, 0, 0, nullptr), 0);
+  ASSERT_EQ(Call(effEditGetRect, 0, 0, &rect), 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->top, 0);
+  EXPECT_EQ(rect->left, 0);
+  EXPECT_EQ(rect->bottom, 200);
+  EXPECT_EQ(rect->right, 300);
+
+  EXPECT_EQ(Call(effEditOpen, 0, 0, nullptr), 0);  // no parent window, no view
+  int parent = 0;  // stands for the host's window
+  EXPECT_EQ(Call(effEditOpen, 0, 0, &parent), 1);
+  EXPECT_EQ(log.parent, &parent);
+  EXPECT_EQ(Call(effEditClose), 1);
+  EXPECT_EQ(log.closed, 1);
+  mHost.Close();
+  EXPECT_EQ(log.queueRemoved, 1);
 }
 
 TEST_F(VstDispatcher, ConstantAnswers)
