@@ -477,5 +477,15 @@ TEST(EqualiserKernel, FirstCoefficientsStartWithoutATransient)
       const float steady = std::max(dsptest::peak(l.data() + frames / 2, frames / 2),
                                     dsptest::peak(r.data() + frames / 2, frames / 2));
       EXPECT_LT(start, 1.2f * steady);
+
+      // Later changes glide between stable filters, also across a decade at the bottom of the range.
+      bands.Set(0, 200.0f, 12.0f, 4.0f);
+      k.SetBiquad(0, bands.s[0]->coefs);
+      std::vector<float> l2 = noise.block(frames, 0.5f), r2 = noise.block(frames, 0.5f);
+      k.Run(l2, r2, 512);
+      const float glide = std::max(dsptest::peak(l2.data(), 4096), dsptest::peak(r2.data(), 4096));
+      const float after = std::max(dsptest::peak(l2.data() + frames / 2, frames / 2),
+                                   dsptest::peak(r2.data() + frames / 2, frames / 2));
+      EXPECT_LT(glide, 1.2f * std::max(steady, after));
     }
 }
