@@ -137,7 +137,8 @@ public:
   IControl* GetControl(int idx) const { return mControls.Get(idx); }
   int NControls() const { return mControls.GetSize(); }
 
-  // Draws frame `state` (1-based; 0 draws nothing) of a film strip into the destination.
+  // Draws frame `state` (1-based; 0 draws nothing) of a film strip into the destination. A subclass that
+  // overrides the blit above brings this overload back into view with `using IGraphics::DrawBitmap;`.
   bool DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int state = 1, const IChannelBlend* pBlend = nullptr);
 
   // Mouse and keys from the view. A press captures the control under the point; the release, and only it,

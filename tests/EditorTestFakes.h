@@ -38,18 +38,18 @@ public:
 
 // Logs into a shared log as "<name> <event>"; with mPushOnPress it sets entry 0 to 1 on a press and pushes,
 // as a switch does.
-class RecordingControl : public IControl
+class EventLogControl : public IControl
 {
 public:
-  RecordingControl(IPlugBase* pPlug, IRECT r, int paramIdx, CallLog* pLog, const char* name)
+  EventLogControl(IPlugBase* pPlug, IRECT r, int paramIdx, CallLog* pLog, const char* name)
     : IControl(pPlug, r, paramIdx), mLog(pLog), mName(name)
   {
   }
-  RecordingControl(IPlugBase* pPlug, IRECT r, const ParamBinding& b, CallLog* pLog, const char* name)
+  EventLogControl(IPlugBase* pPlug, IRECT r, const ParamBinding& b, CallLog* pLog, const char* name)
     : IControl(pPlug, r, b), mLog(pLog), mName(name)
   {
   }
-  ~RecordingControl() override { Note("deleted"); }
+  ~EventLogControl() override { Note("deleted"); }
 
   bool mPushOnPress = false;
   int mIdle = 0;

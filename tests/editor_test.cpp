@@ -17,9 +17,9 @@ class Editor : public ::testing::Test
 protected:
   Editor() : mGui(new HeadlessGraphics(&mPlug, 200, 100)) { mPlug.AttachGraphics(mGui); }
 
-  RecordingControl* Add(IRECT r, int paramIdx = -1, const char* name = "c")
+  EventLogControl* Add(IRECT r, int paramIdx = -1, const char* name = "c")
   {
-    auto* c = new RecordingControl(&mPlug, r, paramIdx, &mLog, name);
+    auto* c = new EventLogControl(&mPlug, r, paramIdx, &mLog, name);
     mGui->AttachControl(c);
     return c;
   }
@@ -49,16 +49,16 @@ TEST(EditorConstruction, DestroysControlsFromLastToFirst)
   CallLog log;
   {
     HeadlessGraphics gui(nullptr, 10, 10);
-    for (const char* n : {"a", "b", "c"}) gui.AttachControl(new RecordingControl(nullptr, IRECT(), -1, &log, n));
+    for (const char* n : {"a", "b", "c"}) gui.AttachControl(new EventLogControl(nullptr, IRECT(), -1, &log, n));
   }
   EXPECT_EQ(log, (CallLog{"c deleted", "b deleted", "a deleted"}));
 }
 
 TEST_F(Editor, IsDirtyUnitesDirtyRectanglesAndIdlesOnTheTwentyFirstCleanPoll)
 {
-  RecordingControl* a = Add(IRECT(10, 10, 20, 20));
-  RecordingControl* b = Add(IRECT(30, 5, 40, 15));
-  RecordingControl* empty = Add(IRECT());
+  EventLogControl* a = Add(IRECT(10, 10, 20, 20));
+  EventLogControl* b = Add(IRECT(30, 5, 40, 15));
+  EventLogControl* empty = Add(IRECT());
   IRECT r;
   EXPECT_TRUE(mGui->IsDirty(&r));
   EXPECT_EQ(r, IRECT(10, 5, 40, 20));
@@ -86,11 +86,11 @@ TEST_F(Editor, IsDirtyUnitesDirtyRectanglesAndIdlesOnTheTwentyFirstCleanPoll)
 
 TEST_F(Editor, DrawDrawsWhatTouchesTheRectangleAndCleansOnlyWhatItCouldShow)
 {
-  RecordingControl* right = Add(IRECT(100, 0, 150, 50), -1, "right"); // 100 >= 100: touches
-  RecordingControl* left = Add(IRECT(-50, 0, 0, 50), -1, "left");    // 0 < 0 fails
-  RecordingControl* hidden = Add(IRECT(0, 0, 10, 10), -1, "hidden");
-  RecordingControl* gray = Add(IRECT(0, 0, 10, 10), -1, "gray");
-  RecordingControl* none = Add(IRECT(), -1, "none");
+  EventLogControl* right = Add(IRECT(100, 0, 150, 50), -1, "right"); // 100 >= 100: touches
+  EventLogControl* left = Add(IRECT(-50, 0, 0, 50), -1, "left");    // 0 < 0 fails
+  EventLogControl* hidden = Add(IRECT(0, 0, 10, 10), -1, "hidden");
+  EventLogControl* gray = Add(IRECT(0, 0, 10, 10), -1, "gray");
+  EventLogControl* none = Add(IRECT(), -1, "none");
   hidden->Hide(true);
   gray->GrayOut(true);
   mLog.clear();
@@ -120,7 +120,7 @@ TEST_F(Editor, DrawDrawsWhatTouchesTheRectangleAndCleansOnlyWhatItCouldShow)
 
 TEST_F(Editor, ValueFromThePlugIsDrawnInTwoPasses)
 {
-  RecordingControl* c = Add(IRECT(0, 0, 10, 10), 1);
+  EventLogControl* c = Add(IRECT(0, 0, 10, 10), 1);
   CleanAll();
   mGui->SetParameterFromPlug(1, 0.5, true);
   IRECT r(0, 0, 10, 10);
@@ -136,7 +136,7 @@ TEST_F(Editor, HitTestPicksTheTopmostVisibleEnabledControl)
 {
   Add(IRECT(0, 0, 100, 100), -1, "bottom");
   Add(IRECT(0, 0, 50, 50), -1, "middle");
-  RecordingControl* top = Add(IRECT(0, 0, 20, 20), -1, "top");
+  EventLogControl* top = Add(IRECT(0, 0, 20, 20), -1, "top");
   const struct { bool hideTop, grayTop; int x, y, expected; } cases[] = {
     {false, false, 5, 5, 2},  {false, false, 30, 30, 1}, {false, false, 99, 99, 0}, {false, false, 100, 5, -1},
     {true, false, 5, 5, 1},   {false, true, 5, 5, 1},
@@ -183,7 +183,7 @@ TEST_F(Editor, ReleaseGoesOnlyToThePressedControl)
 
 TEST_F(Editor, DoubleClickIsAPressOnlyWhereTheControlAsksForIt)
 {
-  RecordingControl* a = Add(IRECT(0, 0, 20, 20), -1, "a");
+  EventLogControl* a = Add(IRECT(0, 0, 20, 20), -1, "a");
   Add(IRECT(50, 0, 70, 20), -1, "b");
   a->mDoubleClickAsPress = true;
   EXPECT_TRUE(mGui->OnMouseDblClick(5, 5, &mLeft));
@@ -227,7 +227,7 @@ TEST_F(Editor, MouseOverTracksEntryAndExit)
 
 TEST_F(Editor, HostHearsBeginThenAutomationThenEnd)
 {
-  RecordingControl* sw = Add(IRECT(0, 0, 20, 20), 3, "sw");
+  EventLogControl* sw = Add(IRECT(0, 0, 20, 20), 3, "sw");
   sw->mPushOnPress = true;
   mGui->OnMouseDown(5, 5, &mLeft);
   mGui->OnMouseUp(5, 5);
@@ -254,7 +254,7 @@ TEST_F(Editor, PushedValueReachesEveryBoundEntryOnce)
   ParamBinding twice(&mPlug, 4, 0, 1, -1, 1, false, {}, false);
   twice.AddBinding(5, 0, 1, -1, 1, false, {}, false);
   twice.AddBinding(4, 0, 1, -1, 1, false, {}, false);
-  mGui->AttachControl(new RecordingControl(&mPlug, IRECT(0, 0, 10, 10), twice, &mLog, "twice"));
+  mGui->AttachControl(new EventLogControl(&mPlug, IRECT(0, 0, 10, 10), twice, &mLog, "twice"));
   Add(IRECT(0, 0, 10, 10), 5, "other");
   mGui->SetParameterFromPlug(4, 0.5, true);
   EXPECT_EQ(mLog, (CallLog{"twice value 0 0.5", "twice value 2 0.5"}));
@@ -286,7 +286,7 @@ TEST_F(Editor, BackgroundGoesUnderEveryControl)
   EXPECT_EQ(bg->mRect, IRECT(0, 0, 200, 100)) << "one frame of three";
   EXPECT_EQ(bg->mBlend.mMethod, IChannelBlend::kBlendClobber);
   EXPECT_EQ(bg->mBinding.GetParamIdx(0), 2);
-  EXPECT_EQ(mGui->AttachControl(new RecordingControl(&mPlug, IRECT(), -1, nullptr, "d")), 3);
+  EXPECT_EQ(mGui->AttachControl(new EventLogControl(&mPlug, IRECT(), -1, nullptr, "d")), 3);
 }
 
 TEST_F(Editor, FrameStateSelectsTheSourceOffset)
@@ -321,7 +321,7 @@ TEST_F(Editor, FrameStateSelectsTheSourceOffset)
 TEST_F(Editor, HostThreadChangesAreHandedOverAtTheNextTick)
 {
   const int kParams = 4;
-  std::vector<RecordingControl*> controls;
+  std::vector<EventLogControl*> controls;
   for (int p = 0; p < kParams; ++p) controls.push_back(Add(IRECT(p * 10, 0, p * 10 + 10, 10), p));
   std::atomic<bool> stop{false};
   std::thread host([&] {

@@ -19,9 +19,9 @@ class Binding : public ::testing::Test
 protected:
   Binding() : mGui(new HeadlessGraphics(&mPlug, 100, 100)) { mPlug.AttachGraphics(mGui); }
 
-  RecordingControl* Add(const ParamBinding& b)
+  EventLogControl* Add(const ParamBinding& b)
   {
-    auto* c = new RecordingControl(&mPlug, IRECT(0, 0, 10, 10), b, nullptr, "c");
+    auto* c = new EventLogControl(&mPlug, IRECT(0, 0, 10, 10), b, nullptr, "c");
     mGui->AttachControl(c);
     return c;
   }
@@ -95,7 +95,7 @@ TEST_F(Binding, FollowersAreRefreshedFromThePlugBeforeTheEntryIsSet)
 
 TEST_F(Binding, NonFiniteValuesNeverReachTheParameter)
 {
-  RecordingControl* c = Add(Fixed(1));
+  EventLogControl* c = Add(Fixed(1));
   c->mBinding.SetValue(0, 0.4);
   for (double bad : {kNaN, kInf, -kInf})
   {
@@ -111,7 +111,7 @@ TEST_F(Binding, NonFiniteValuesNeverReachTheParameter)
 
 TEST_F(Binding, PushClampsAndTheEchoSettlesTheControl)
 {
-  RecordingControl* c = Add(Fixed(1));
+  EventLogControl* c = Add(Fixed(1));
   IMouseMod none;
   c->mBinding.SetValue(0, 1.0);
   c->IControl::OnMouseWheel(0, 0, &none, 30); // 1.3 in the control
@@ -129,7 +129,7 @@ TEST_F(Binding, ReadOnlyAndParameterlessEntriesAreNotPushed)
   ParamBinding b(&mPlug, 1, 0, 1, -1, 1, true, {}, false);
   b.AddBinding(-1, 0, 1, -1, 1, false, {}, false);
   b.AddBinding(2, 0, 1, -1, 1, false, {}, false);
-  RecordingControl* c = Add(b);
+  EventLogControl* c = Add(b);
   c->mBinding.SetValue(0, 0.9);
   c->mBinding.SetValue(2, 0.6);
   c->SetDirty(true);
@@ -140,7 +140,7 @@ TEST_F(Binding, ReadOnlyAndParameterlessEntriesAreNotPushed)
 
 TEST_F(Binding, UserInputWithinOneTenTrillionthIsIgnored)
 {
-  RecordingControl* c = Add(Fixed(1));
+  EventLogControl* c = Add(Fixed(1));
   c->mBinding.SetValue(0, 0.5);
   c->SetClean();
   c->SetValueFromUserInput(0.5 + 5e-14, 0);
@@ -153,7 +153,7 @@ TEST_F(Binding, UserInputWithinOneTenTrillionthIsIgnored)
 
 TEST_F(Binding, PlugValuesAreStoredWithoutPushingBack)
 {
-  RecordingControl* c = Add(Fixed(1));
+  EventLogControl* c = Add(Fixed(1));
   c->SetValueFromPlug(0.25, 0);
   c->SetClean();
   c->SetClean();
@@ -169,7 +169,7 @@ TEST_F(Binding, DoubleClickResetsToTheDefaultInsideOneGesture)
 {
   ParamBinding b = Fixed(1);
   b.AddBinding(-1, 0, 1, -1, 1, false, {}, false);
-  RecordingControl* c = Add(b);
+  EventLogControl* c = Add(b);
   c->mBinding.SetValue(0, 0.9);
   c->mBinding.SetValue(1, 0.7);
   IMouseMod none;
@@ -182,7 +182,7 @@ TEST_F(Binding, DoubleClickResetsToTheDefaultInsideOneGesture)
 
 TEST_F(Binding, GrayOutForgetsTheConstructionWeight)
 {
-  RecordingControl c(&mPlug, IRECT(0, 0, 1, 1), 1, nullptr, "c");
+  EventLogControl c(&mPlug, IRECT(0, 0, 1, 1), 1, nullptr, "c");
   c.mBlend.mWeight = 0.5f;
   c.GrayOut(true);
   EXPECT_EQ(c.mBlend.mWeight, 0.25f);
