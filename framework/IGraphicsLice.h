@@ -18,6 +18,8 @@ public:
     int mode;
   };
 
+  using IGraphics::DrawBitmap;
+
   IGraphicsLice(IPlugBase* pPlug, int width, int height, int refreshFPS = 0);
   // Destroys the picture, then the work bitmap; images stay in the store. The thread that deletes the plug.
   ~IGraphicsLice() override;

@@ -1,0 +1,141 @@
+// Test helpers for the raster back end: an off-screen editor without a window (decoding PNG files, counting
+// decodes), image fixtures written as PNG files into a temporary folder, and a picture comparison that leaves
+// the picture as a PNG file when it fails. Header-only.
+#pragma once
+
+#include "IGraphicsLice.h"
+#include "PngLoader.h"
+#include "PngWriter.h"
+#include "RasterBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+class OffscreenGraphics : public IGraphicsLice
+{
+public:
+  explicit OffscreenGraphics(int width, int height, IPlugBase* pPlug = nullptr) : IGraphicsLice(pPlug, width, height)
+  {
+  }
+
+  std::atomic<int> mDecodes{0};
+
+  // The drawing rectangle of a pass, without running one.
+  void SetDrawRect(const IRECT& r) { mDrawRECT = r; }
+  // A picture ready for direct drawing: every pixel `fill`, the whole picture the drawing rectangle.
+  void Prepare(raster::Pixel fill)
+  {
+    PrepDraw();
+    raster::Bitmap* pic = GetDrawBitmap();
+    for (int y = 0; y < pic->Height(); ++y)
+      for (int x = 0; x < pic->Width(); ++x) pic->Row(y)[x] = fill;
+    SetDrawRect(IRECT(0, 0, Width(), Height()));
+  }
+
+  std::unique_ptr<raster::Bitmap> OSLoadBitmap(int, const char* name) override
+  {
+    ++mDecodes;
+    return raster::LoadPng(name);
+  }
+  std::unique_ptr<raster::Bitmap> OSLoadIcon(int, int, const char*) override { return nullptr; }
+  std::unique_ptr<raster::Bitmap> OSExtractIconFromApplication(int, int, const char*) override { return nullptr; }
+
+  bool DrawScreen(IRECT*) override { return true; }
+  bool DrawScreen(void*, IRECT*) override { return true; }
+  bool DrawIText(IText*, char*, IRECT*) override { return true; }
+  int GetITextStringWidth(IText*, const char*) override { return 0; }
+  void PromptUserInput(IControl*, IParam*) override {}
+  void SetTooltip(IControl*, WDL_String&) override {}
+  void HostPath(WDL_String*) override {}
+  void PluginPath(WDL_String*) override {}
+  bool PromptForFile(WDL_String*, const WDL_String&, EFileAction, const char*, const char*) override { return false; }
+  void SaveFileAs(WDL_String*, const WDL_String&, EFileAction, const char*, const char*) override {}
+  bool PromptForColor(IColor*, const char*) override { return false; }
+  bool OpenURL(const char*, const char*, const char*, const char*) override { return false; }
+  void* OpenWindow(void*) override { return nullptr; }
+  using IGraphics::OpenWindow;
+  void CloseWindow() override {}
+  void* GetWindow() override { return nullptr; }
+  void HideMouseCursor() override {}
+  void ShowMouseCursor() override {}
+  PopupMenu* CreatePopupMenu() override { return nullptr; }
+  int ShowMessageBox(const WDL_String&, const WDL_String&, const WDL_String&, unsigned) override { return 0; }
+};
+
+namespace lice_test {
+
+using Painter = std::function<raster::Pixel(int x, int y)>;
+
+inline raster::MemoryBitmap MakeImage(int w, int h, const Painter& paint)
+{
+  raster::MemoryBitmap bm(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) bm.Row(y)[x] = paint(x, y);
+  return bm;
+}
+
+// A pixel that names its own coordinates: red x, green y, blue `tag`, opaque.
+inline raster::Pixel Coded(int x, int y, int tag = 7)
+{
+  return raster::MakePixel(255, x, y, tag);
+}
+
+// A fresh folder under TMPDIR (or /tmp) for this process's fixture files.
+inline const std::string& TempFolder()
+{
+  static const std::string folder = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/lice_test_XXXXXX";
+    return mkdtemp(&pattern[0]) ? pattern : std::string("/tmp");
+  }();
+  return folder;
+}
+
+// Writes the bitmap as a PNG fixture; answers its path.
+inline std::string WriteFixture(const std::string& name, const raster::Bitmap& bm)
+{
+  const std::string path = TempFolder() + "/" + name;
+  EXPECT_TRUE(pngtest::WriteBitmapPng(bm, path)) << path;
+  return path;
+}
+
+inline std::string WriteFixtureBytes(const std::string& name, const std::vector<unsigned char>& bytes)
+{
+  const std::string path = TempFolder() + "/" + name;
+  EXPECT_TRUE(pngtest::WriteFile(path, bytes)) << path;
+  return path;
+}
+
+// Every pixel of the picture against `expected`; on a mismatch the picture is left as <name>.png in the
+// working folder and the first few differences are reported.
+inline ::testing::AssertionResult PictureMatches(const raster::Bitmap& pic, const Painter& expected,
+                                                 const std::string& name)
+{
+  int bad = 0;
+  std::string report;
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x)
+    {
+      const raster::Pixel got = pic.Row(y)[x], want = expected(x, y);
+      if (got == want)
+        continue;
+      if (++bad <= 5)
+      {
+        char line[96];
+        snprintf(line, sizeof line, "\n  (%d, %d): got %08x, want %08x", x, y, (unsigned)got, (unsigned)want);
+        report += line;
+      }
+    }
+  if (bad == 0)
+    return ::testing::AssertionSuccess();
+  pngtest::WriteBitmapPng(pic, name + ".png");
+  return ::testing::AssertionFailure() << bad << " pixels differ (picture written to " << name << ".png)"
+                                       << report;
+}
+
+} // namespace lice_test
