@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
 inline std::string WriteTempXml(const std::string& name, const std::string& text)
 {
-  const std::string path = testing::TempDir() + "/" + name;
+  // ctest runs test processes side by side in one temporary folder: keep each process's files apart.
+  const std::string path = testing::TempDir() + "/orvanne-" + std::to_string(getpid()) + "-" + name;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   return path;
 }

@@ -125,7 +125,7 @@ TEST(ResourcesLocation, EmptyBundleOrFolderLooksUpBundleIdentifier)
 TEST(ResourcesLocation, LoadsDescriptionFromBundleResources)
 {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(testing::TempDir()) / "orvanne resources test";
+  const fs::path folder = fs::path(testing::TempDir()) / ("orvanne resources test " + std::to_string(getpid()));
   const fs::path dir = folder / kBundle / "Contents" / "Resources";
   fs::create_directories(dir);
   fs::copy_file(fs::path(ORVANNE_TEST_DATA) / "xml_three_params.xml", dir / "gate.xml",
