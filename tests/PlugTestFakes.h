@@ -3,6 +3,7 @@
 #pragma once
 
 #include "HeadlessGraphics.h"
+#include "IControl.h"
 #include "IPlugBase.h"
 #include "IPlugResources.h"
 
@@ -86,6 +87,25 @@ class FakeResources : public IPlugResources
 public:
   explicit FakeResources(CallLog* pLog) : IPlugResources(nullptr, nullptr, nullptr), mLog(pLog) {}
   ~FakeResources() override { mLog->push_back("resources deleted"); }
+
+private:
+  CallLog* mLog;
+};
+
+// A control that notes every value the editor hands it for its parameter.
+class PlugValueControl : public IControl
+{
+public:
+  PlugValueControl(IPlugBase* pPlug, int paramIdx, CallLog* pLog)
+    : IControl(pPlug, IRECT(0, 0, 10, 10), paramIdx), mLog(pLog)
+  {
+  }
+  bool Draw(IGraphics*) override { return true; }
+  void SetValueFromPlug(double value, int entry) override
+  {
+    mLog->push_back("control " + std::to_string(value));
+    IControl::SetValueFromPlug(value, entry);
+  }
 
 private:
   CallLog* mLog;

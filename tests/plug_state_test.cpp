@@ -229,22 +229,42 @@ TEST_F(PlugPresets, BankRoundTrip)
   EXPECT_EQ(Values(other), (std::vector<double>{1.0, 4.0, 440.0}));
 }
 
-TEST(PlugParameterFromGUI, SetsTheValueThenTellsTheHostThenTheEffect)
+TEST(PlugParameterFromGUI, SetsTheValueThenTellsTheHostThenTheControlsThenTheEffect)
 {
   CallLog editorLog; // outlives the plug, which deletes the editor
   FakePlug plug;
   InitParams(plug);
-  plug.AttachGraphics(new FakeGraphics(&plug, &editorLog));
+  FakeGraphics* pGraphics = new FakeGraphics(&plug, &editorLog);
+  pGraphics->AttachControl(new PlugValueControl(&plug, 1, &plug.mLog));
+  plug.AttachGraphics(pGraphics);
+  EXPECT_EQ(plug.mLog, (CallLog{"control 0.500000"})); // attaching hands over the parameter's value
+  EXPECT_EQ(editorLog, (CallLog{"prepdraw"}));
+
   plug.mLog.clear();
-  plug.SetParameterFromGUI(1, 0.5, "two");
-  // The host and the effect both see the value already set.
-  EXPECT_EQ(plug.mLog, (CallLog{"inform 1 0.500000 2.000000", "change 1 2.000000"}));
-  EXPECT_STREQ(plug.GetParam(1)->mText.Get(), "two");
+  plug.SetParameterFromGUI(1, 0.75, "three");
+  // The host, the controls and the effect all see the value already set.
+  EXPECT_EQ(plug.mLog, (CallLog{"inform 1 0.750000 3.000000", "control 0.750000", "change 1 3.000000"}));
+  EXPECT_STREQ(plug.GetParam(1)->mText.Get(), "three");
 
   plug.mLog.clear();
   plug.SetParameterFromGUI(-1, 0.5, "x");
   plug.SetParameterFromGUI(3, 0.5, "x");
   EXPECT_TRUE(plug.mLog.empty());
+}
+
+TEST(PlugParameterFromGUI, RestoringAPresetRedrawsTheControls)
+{
+  CallLog editorLog;
+  FakePlug plug;
+  InitParams(plug);
+  FakeGraphics* pGraphics = new FakeGraphics(&plug, &editorLog);
+  pGraphics->AttachControl(new PlugValueControl(&plug, 1, &plug.mLog));
+  plug.AttachGraphics(pGraphics);
+  EXPECT_TRUE(plug.RestorePreset(0));
+  plug.GetParam(1)->mValue = 4.0;
+  plug.mLog.clear();
+  EXPECT_TRUE(plug.RestorePreset(0));
+  EXPECT_EQ(plug.mLog.back(), "control 0.500000"); // back to the stored 2 of 0..4
 }
 
 } // namespace
