@@ -104,10 +104,17 @@ inline std::string WriteFixture(const std::string& name, const raster::Bitmap& b
   return path;
 }
 
+// Any bytes, none included, as a fixture file.
 inline std::string WriteFixtureBytes(const std::string& name, const std::vector<unsigned char>& bytes)
 {
   const std::string path = TempFolder() + "/" + name;
-  EXPECT_TRUE(pngtest::WriteFile(path, bytes)) << path;
+  if (bytes.empty())
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_TRUE(f && std::fclose(f) == 0) << path;
+  }
+  else
+    EXPECT_TRUE(pngtest::WriteFile(path, bytes)) << path;
   return path;
 }
 

@@ -70,7 +70,7 @@ TEST(GraphicsLice, BlendTranslationPerMode)
     {"add 1", false, 2, 1.0f, {255, 100, 200, 50}, {255, 100, 100, 250}, {255, 200, 255, 255}},
     {"add 0.5", false, 2, 0.5f, {255, 100, 200, 50}, {255, 100, 100, 250}, {255, 150, 200, 255}},
     {"colour dodge 0.25", false, 3, 0.25f, {255, 128, 0, 255}, {255, 100, 100, 100}, {255, 125, 100, 139}},
-    {"unknown method: alpha-weighted copy", false, 7, 1.0f, {0, 200, 200, 200}, {255, 9, 9, 9}, {255, 9, 9, 9}},
+    {"none with transparent source", false, 0, 1.0f, {0, 200, 200, 200}, {255, 9, 9, 9}, {255, 9, 9, 9}},
   };
   for (const BlendCase& c : cases)
   {
@@ -238,7 +238,7 @@ TEST(GraphicsLice, QuarterTurnTransposesTheImage)
   // Angle 0 is the plain copy, placed with its top-left corner at the centre minus the integer halves.
   g.Prepare(kBackdrop);
   g.DrawRotatedBitmap(&bm, cx, cy, 0.0, 0, &clobber);
-  EXPECT_TRUE(PictureMatches(pic, [&](int x, int y) {
+  EXPECT_TRUE(PictureMatches(*g.GetDrawBitmap(), [&](int x, int y) {
     return x >= dx && x < dx + n && y >= dy && y < dy + n ? Coded((x - dx) * 20, (y - dy) * 20) : kBackdrop;
   }, "turn_zero"));
 }
