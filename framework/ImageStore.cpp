@@ -6,9 +6,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Room for one more element, so the push that follows cannot throw; grows geometrically.
+template <typename Vector>
+void MakeRoomForOne(Vector& v)
+{
+  if (v.size() == v.capacity())
+    v.reserve(v.size() * 2 + 8);
+}
 
 IBitmap WithGeometryOf(raster::Bitmap* bitmap, const IBitmap& geometry)
 {
@@ -37,24 +46,36 @@ IBitmap ImageStore::Load(int ID, const char* name, int nStates, IBitmap::EStackD
   const IBitmap geometry(nullptr, 0, 0, nStates, stacking);
   Lock lock(mMutex);
   if (useCache)
-  {
-    // Two names may share an ID (it is a hash of the name), so the name decides.
-    for (const Loaded& e : mLoaded)
-      if (e.ID == ID && e.name == file)
-        return WithGeometryOf(e.bitmap, geometry);
-  }
+    if (raster::Bitmap* cached = GetBitmapFromCache(ID, file))
+      return WithGeometryOf(cached, geometry);
   std::unique_ptr<raster::Bitmap> decoded = decode ? decode() : nullptr;
   if (!decoded)
     return IBitmap(); // nothing stored: the next load tries the file again
+  return WithGeometryOf(MakeBitmapCacheEntry(ID, file, std::move(decoded)), geometry);
+}
+
+raster::Bitmap* ImageStore::GetBitmapFromCache(int ID, const std::string& name) const
+{
+  // Two names may share an ID (it is a hash of the name), so the name decides.
+  for (const Loaded& e : mLoaded)
+    if (e.ID == ID && e.name == name)
+      return e.bitmap;
+  return nullptr;
+}
+
+raster::Bitmap* ImageStore::MakeBitmapCacheEntry(int ID, const std::string& name,
+                                                 std::unique_ptr<raster::Bitmap> decoded)
+{
+  MakeRoomForOne(mLoaded); // may throw; nothing is changed then
   raster::Bitmap* bitmap = RetainLocked(std::move(decoded));
-  mLoaded.push_back({ID, file, bitmap});
-  return WithGeometryOf(bitmap, geometry);
+  mLoaded.push_back({ID, name, bitmap});
+  return bitmap;
 }
 
 bool ImageStore::HueShift(IBitmap* pImage, float h, float s, float v)
 {
   Lock lock(mMutex);
-  if (!pImage || !pImage->mData || !HoldsLocked(pImage->mData))
+  if (!pImage || !pImage->mData || !ExistsInStorageLocked(pImage->mData))
     return false;
   if (!std::isfinite(h) || !std::isfinite(s) || !std::isfinite(v))
     return true;
@@ -117,7 +138,7 @@ IBitmap ImageStore::Derive(const IBitmap& source, bool scaled, const IRECT& r)
   if (!source.mData || r.W() < 1 || r.H() < 1)
     return IBitmap();
   Lock lock(mMutex);
-  if (!HoldsLocked(source.mData))
+  if (!ExistsInStorageLocked(source.mData))
     return IBitmap();
   for (const Derived& d : mDerived)
     if (d.scaled == scaled && d.source == source.mData && d.r == r)
@@ -144,10 +165,10 @@ void ImageStore::Retain(raster::Bitmap* bitmap)
   mRetained.push_back(bitmap);
 }
 
-bool ImageStore::Holds(const raster::Bitmap* bitmap)
+bool ImageStore::ExistsInStorage(const raster::Bitmap* bitmap)
 {
   Lock lock(mMutex);
-  return HoldsLocked(bitmap);
+  return ExistsInStorageLocked(bitmap);
 }
 
 void ImageStore::Release(const raster::Bitmap* bitmap)
@@ -160,21 +181,21 @@ void ImageStore::Release(const raster::Bitmap* bitmap)
     return;
   raster::Bitmap* owned = *it;
   mRetained.erase(it);
-  if (HoldsLocked(bitmap))
+  if (ExistsInStorageLocked(bitmap))
     return;
   // Forget every reference first, so a later bitmap at the same address never matches a stale key.
   ForgetLocked(bitmap);
   delete owned;
 }
 
-bool ImageStore::HoldsLocked(const raster::Bitmap* bitmap) const
+bool ImageStore::ExistsInStorageLocked(const raster::Bitmap* bitmap) const
 {
   return std::find(mRetained.begin(), mRetained.end(), bitmap) != mRetained.end();
 }
 
 raster::Bitmap* ImageStore::RetainLocked(std::unique_ptr<raster::Bitmap> bitmap)
 {
-  mRetained.reserve(mRetained.size() + 1); // may throw; the bitmap is still ours until it is in the list
+  MakeRoomForOne(mRetained); // may throw; the unique_ptr still owns the bitmap then
   raster::Bitmap* raw = bitmap.release();
   mRetained.push_back(raw);
   return raw;

@@ -55,7 +55,7 @@ public:
   // Takes ownership of a bitmap made with new; retaining one already held adds a hold. Null: nothing.
   void Retain(raster::Bitmap* bitmap);
   // Whether the store holds this bitmap; only such handles are valid.
-  bool Holds(const raster::Bitmap* bitmap);
+  bool ExistsInStorage(const raster::Bitmap* bitmap);
   // Drops one hold on the bitmap; with the last one the bitmap is destroyed and every cached reference to
   // it forgotten. A bitmap the store does not hold: nothing.
   void Release(const raster::Bitmap* bitmap);
@@ -91,9 +91,13 @@ private:
     raster::Bitmap* bitmap;
   };
 
+  // The first image stored under (ID, name), or null. Lock held.
+  raster::Bitmap* GetBitmapFromCache(int ID, const std::string& name) const;
+  // Stores a decoded image under (ID, name); only successful decodes get here. Lock held.
+  raster::Bitmap* MakeBitmapCacheEntry(int ID, const std::string& name, std::unique_ptr<raster::Bitmap> decoded);
   IBitmap Derive(const IBitmap& source, bool scaled, const IRECT& r);
   raster::Bitmap* FindOrMakeVariant(const Origin& origin, raster::Bitmap* plain, float h, float s, float v);
-  bool HoldsLocked(const raster::Bitmap* bitmap) const;
+  bool ExistsInStorageLocked(const raster::Bitmap* bitmap) const;
   raster::Bitmap* RetainLocked(std::unique_ptr<raster::Bitmap> bitmap);
   void ForgetLocked(const raster::Bitmap* bitmap);
 

@@ -213,11 +213,11 @@ TEST(ImageStore, ReleasedImagesAreForgottenAndLoadedAgain)
   IBitmap crop = g.CropBitmap(&bm, &r);
   g.RetainBitmap(&bm); // a second hold: one release keeps it
   g.ReleaseBitmap(&bm);
-  EXPECT_TRUE(ImageStore::Instance().Holds(bm.mData));
+  EXPECT_TRUE(ImageStore::Instance().ExistsInStorage(bm.mData));
   EXPECT_EQ(g.LoadIBitmap(id, path.c_str()).mData, bm.mData);
   g.ReleaseBitmap(&bm);
-  EXPECT_FALSE(ImageStore::Instance().Holds(bm.mData));
-  EXPECT_TRUE(ImageStore::Instance().Holds(crop.mData)) << "a crop is a copy of its own";
+  EXPECT_FALSE(ImageStore::Instance().ExistsInStorage(bm.mData));
+  EXPECT_TRUE(ImageStore::Instance().ExistsInStorage(crop.mData)) << "a crop is a copy of its own";
   IBitmap reloaded = g.LoadIBitmap(id, path.c_str());
   EXPECT_EQ(g.mDecodes, 2);
   EXPECT_EQ(TopLeft(reloaded), kRed);
