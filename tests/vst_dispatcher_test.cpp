@@ -143,6 +143,8 @@ protected:
     return mHost.Dispatch(op, idx, value, ptr, opt);
   }
 
+  // Outlives the host, whose close deletes an attached editor that writes into it.
+  EditorLog mEditorLog;
   TestHost mHost;
   FixturePlug* mPlug = nullptr;
 };
@@ -171,14 +173,13 @@ TEST_F(VstDispatcher, RecordFieldsAsHostsReadThem)
   EXPECT_EQ(e->initialDelay, 64);
   mPlug->AttachGraphics(nullptr);
   EXPECT_EQ(e->flags, 0x1038);
-  EditorLog log;
-  mPlug->AttachGraphics(new RecordingEditor(mPlug, &log));
+  mPlug->AttachGraphics(new RecordingEditor(mPlug, &mEditorLog));
   EXPECT_EQ(e->flags, 0x1039);
 }
 
 TEST_F(VstDispatcher, EditorOpensInTheHostsWindowAndClosesWithIt)
 {
-  EditorLog log;
+  EditorLog& log = mEditorLog;
   ERect* rect = nullptr;
   EXPECT_EQ(Call(effEditGetRect, 0, 0, &rect), 0);
   mPlug->AttachGraphics(new RecordingEditor(mPlug, &log));
