@@ -73,7 +73,8 @@ public:
   bool DrawCubicBezier(const IColor* pColor, float x0, float y0, float xc1, float yc1, float xc2, float yc2,
                        float x1, float y1, const IChannelBlend* pBlend, bool antiAlias) override;
 
-  // Through the image store; loads throw std::runtime_error when the decoder fails (nothing is stored then).
+  // Through the image store. Thread building the editor, or the editor's; they allocate and block on the
+  // store's lock. Loads throw std::runtime_error when the decoder fails (nothing is stored then).
   IBitmap LoadIBitmap(int ID, const char* name, int nStates = 1,
                       IBitmap::EStackDirection stacking = IBitmap::kStackVertical, bool useCache = true) override;
   IBitmap LoadIcon(int ID, const char* path, int size) override;
@@ -84,7 +85,7 @@ public:
   void ReleaseBitmap(IBitmap* pBitmap) override;
 
   // Decoders of the window layer: a new bitmap, or null on failure. Called with the image store's lock held,
-  // from any thread that builds an editor.
+  // from any thread that builds an editor; they read files and may block.
   virtual std::unique_ptr<raster::Bitmap> OSLoadBitmap(int ID, const char* name) = 0;
   virtual std::unique_ptr<raster::Bitmap> OSLoadIcon(int ID, int size, const char* path) = 0;
   virtual std::unique_ptr<raster::Bitmap> OSExtractIconFromApplication(int ID, int size, const char* path) = 0;
