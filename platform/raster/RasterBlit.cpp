@@ -110,10 +110,13 @@ void Blit(Bitmap* dst, const Bitmap* src, int dx, int dy, int sx, int sy, int w,
   const long j1 = std::min({(long)h, (long)src->Height() - sy, (long)dst->Height() - dy});
   if (i0 >= i1 || j0 >= j1)
     return;
+  // Row pointers start at the first pixel inside both bitmaps: a corner left of or above a bitmap must not
+  // form a pointer before its pixels.
+  const long count = i1 - i0;
   if (blend.IsPlainCopy() && dst != src)
   {
     for (long j = j0; j < j1; ++j)
-      std::memmove(dst->Row(dy + j) + dx + i0, src->Row(sy + j) + sx + i0, sizeof(Pixel) * (size_t)(i1 - i0));
+      std::memmove(dst->Row(dy + j) + (dx + i0), src->Row(sy + j) + (sx + i0), sizeof(Pixel) * (size_t)count);
     return;
   }
   // Within one bitmap, walk away from the overlap so every source pixel is read before it is written.
@@ -122,11 +125,11 @@ void Blit(Bitmap* dst, const Bitmap* src, int dx, int dy, int sx, int sy, int w,
   for (long n = j0; n < j1; ++n)
   {
     const long j = rowsUp ? j1 - 1 - (n - j0) : n;
-    const Pixel* s = src->Row(sy + j) + sx;
-    Pixel* d = dst->Row(dy + j) + dx;
-    for (long m = i0; m < i1; ++m)
+    const Pixel* s = src->Row(sy + j) + (sx + i0);
+    Pixel* d = dst->Row(dy + j) + (dx + i0);
+    for (long m = 0; m < count; ++m)
     {
-      const long i = colsLeft ? i1 - 1 - (m - i0) : m;
+      const long i = colsLeft ? count - 1 - m : m;
       d[i] = blend.Apply(d[i], s[i]);
     }
   }
