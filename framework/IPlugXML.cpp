@@ -118,7 +118,7 @@ IPlugXML::IPlugXML(const char* path)
     mLoadError = "not a readable file";
   else if (NestingDepth(text) > kMaxNesting)
     mLoadError = "elements nested deeper than " + std::to_string(kMaxNesting);
-  else if (!mDoc.LoadFile(path, TIXML_DEFAULT_ENCODING))
+  else if (!Parse(text))
     mLoadError = std::string(mDoc.ErrorDesc()) + " (row " + std::to_string(mDoc.ErrorRow()) + ", column " +
                  std::to_string(mDoc.ErrorCol()) + ")";
   else if (!mDoc.RootElement())
@@ -142,6 +142,23 @@ IPlugXML::IPlugXML(const char* path)
     mBackgroundFile = fn;
     mBackgroundID = ImageID(fn);
   }
+}
+
+bool IPlugXML::Parse(std::string& text)
+{
+  // The parser gets the very bytes whose nesting was measured; loading the file a second time would let a file
+  // replaced in between skip that check. Line ends are made "\n" first, as TinyXML's own file loading does.
+  size_t out = 0;
+  for (size_t in = 0; in < text.size(); ++in)
+  {
+    if (text[in] != '\r') { text[out++] = text[in]; continue; }
+    text[out++] = '\n';
+    if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
+  }
+  text.resize(out);
+  mDoc.SetValue(mPath.c_str());
+  mDoc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  return !mDoc.Error();
 }
 
 std::string IPlugXML::GetLoadError() const

@@ -95,6 +95,9 @@ public:
   const std::string& GetPath() const { return mPath; }
 
 private:
+  // Parses `text` (line ends normalised in place) into mDoc; false on a parse error.
+  bool Parse(std::string& text);
+
   std::string mPath;
   bool mLoaded = false;
   std::string mLoadError;

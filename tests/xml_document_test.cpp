@@ -61,6 +61,19 @@ TEST(XmlDocument, UnreadableOrIncompleteDocumentsGiveEmptyAnswers)
   EXPECT_FALSE(none.IsLoaded());
 }
 
+TEST(XmlDocument, CarriageReturnLineEndsReadAsNewlines)
+{
+  // Descriptions edited on other systems: CR LF and lone CR both read as one newline, in text and attributes.
+  const std::string path =
+    WriteTempXml("crlf.xml", "<e w='10'\r\n h='20'>\r\n<resource fn='a\r\nb\rc.png'/>\r<parameter/></e>\r\n");
+  IPlugXML xml(path.c_str());
+  ASSERT_TRUE(xml.IsLoaded()) << xml.GetLoadError();
+  EXPECT_EQ(10, xml.mWidth);
+  EXPECT_EQ(20, xml.mHeight);
+  EXPECT_EQ("a\nb\nc.png", xml.mBackgroundFile);
+  EXPECT_EQ(1, xml.NParams());
+}
+
 TEST(XmlDocument, NestingDeeperThanTheLimitIsUnreadableNotACrash)
 {
   // Comments, CDATA and quoted '<' or '>' do not count as nesting.
