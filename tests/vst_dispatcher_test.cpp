@@ -5,6 +5,7 @@
 
 #include "HostBuffers.h"
 #include "HeadlessGraphics.h"
+#include "IControl.h"
 #include "IPlugFactory.h"
 #include "IPlugVST.h"
 #include "ScopedFlushToZero.h"
@@ -123,6 +124,25 @@ public:
 
 private:
   EditorLog* mLog;
+};
+
+// A control that notes every value the plug tells it.
+class RecordingControl : public IControl
+{
+public:
+  RecordingControl(IPlugBase* pPlug, int paramIdx, std::vector<double>* pSeen)
+    : IControl(pPlug, IRECT(0, 0, 10, 10), paramIdx), mSeen(pSeen)
+  {
+  }
+  bool Draw(IGraphics*) override { return true; }
+  void SetValueFromPlug(double value, int entry) override
+  {
+    mSeen->push_back(value);
+    IControl::SetValueFromPlug(value, entry);
+  }
+
+private:
+  std::vector<double>* mSeen;
 };
 
 FixturePlug* PlugOf(TestHost& host)
@@ -407,6 +427,21 @@ TEST_F(VstDispatcher, SetChunkAnswers)
     EXPECT_EQ(mPlug->mModified, c.modified) << c.name;
   }
   EXPECT_EQ(Call(effSetChunk, 1, 8, nullptr), 0);
+}
+
+TEST_F(VstDispatcher, EditorFollowsAChunkEvenWhenItIsShort)
+{
+  // The editor is built on this thread, so the plug's values reach its controls at once.
+  std::vector<double> seen;
+  RecordingEditor* editor = new RecordingEditor(mPlug, &mEditorLog);
+  editor->AttachControl(new RecordingControl(mPlug, 0, &seen));
+  mPlug->AttachGraphics(editor);
+  seen.clear();
+  // The header and the first value of three: the power switch turns off, the rest is cut off.
+  const uint8_t shortChunk[16] = {'t', 'f', 'f', 'p', 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(mHost.SetChunk(shortChunk, sizeof(shortChunk), true), 0);
+  EXPECT_EQ(mPlug->GetParam(0)->mValue, 0.0);
+  EXPECT_EQ(seen, std::vector<double>{0.0});
 }
 
 TEST_F(VstDispatcher, HostIsAskedOnceAndGesturesReachIt)
