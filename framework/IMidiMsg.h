@@ -19,8 +19,9 @@ struct IMidiMsg
     kPitchWheel = 14
   };
 
-  // A control-change number (data 1 of a control change).
-  enum EControlChangeMsg
+  // A control-change number (data 1 of a control change). The fixed underlying type makes every data byte a
+  // valid value, named or not: a plain enum's range would end at 127.
+  enum EControlChangeMsg : int
   {
     kModWheel = 1,
     kChannelVolume = 7,

@@ -74,6 +74,10 @@ TEST(MidiMsg, Readers)
   EXPECT_DOUBLE_EQ(1.0, cc.ControlChange(IMidiMsg::kModWheel));
   EXPECT_DOUBLE_EQ(-1.0, cc.ControlChange(IMidiMsg::kPan));
   EXPECT_DOUBLE_EQ(-1.0, IMidiMsg(0, 0x90, IMidiMsg::kModWheel, 127).ControlChange(IMidiMsg::kModWheel));
+  // Any data byte a host sends is a control number, including ones no constant names (UBSan checks the reads).
+  const IMidiMsg odd(0, 0xB0, 0xC8, 0);
+  EXPECT_EQ(200, (int)odd.ControlChangeIdx());
+  EXPECT_DOUBLE_EQ(0.0, odd.ControlChange(odd.ControlChangeIdx()));
 }
 
 TEST(MidiMsg, Makers)
