@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "WDL_HeapBuf.h"
 #include "WDL_PtrList.h"
 #include "WDL_String.h"
 
@@ -35,4 +36,19 @@ TEST(UtilityClasses, StringFormatsWithinItsBound)
   EXPECT_STREQ(s.Get(), "xy");
   s.Set(nullptr);
   EXPECT_STREQ(s.Get(), "");
+}
+
+TEST(UtilityClasses, ByteBufferKeepsBytesAndZeroFillsGrowth)
+{
+  WDL_HeapBuf b;
+  EXPECT_EQ(b.Get(), nullptr);
+  unsigned char* p = static_cast<unsigned char*>(b.Resize(2));
+  ASSERT_NE(p, nullptr);
+  p[0] = 7;
+  p = static_cast<unsigned char*>(b.Resize(6));
+  EXPECT_EQ(b.GetSize(), 6);
+  EXPECT_EQ(p[0], 7);
+  EXPECT_EQ(p[5], 0);
+  EXPECT_EQ(b.Resize(-1), nullptr);
+  EXPECT_EQ(b.GetSize(), 0);
 }

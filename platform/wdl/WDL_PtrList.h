@@ -1,6 +1,8 @@
 // A list of pointers to owned or borrowed objects; stands in for the utility pointer list.
 #pragma once
 
+#include <stddef.h>
+
 #include <vector>
 
 template <class T>

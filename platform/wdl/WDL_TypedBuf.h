@@ -1,6 +1,8 @@
 // A growable array of plain values; stands in for the utility typed buffer.
 #pragma once
 
+#include <stddef.h>
+
 #include <vector>
 
 template <class T>
