@@ -4,16 +4,16 @@
 #pragma once
 
 #include "IGraphics.h"
+#include "NoWindowLayer.h"
 
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
 
-class HeadlessGraphics : public IGraphics
+class HeadlessGraphics : public NoWindowLayer<IGraphics>
 {
 public:
   using IGraphics::DrawBitmap;
-  using IGraphics::OpenWindow;
 
   struct Blit
   {
@@ -23,7 +23,7 @@ public:
     const IChannelBlend* blend;
   };
 
-  HeadlessGraphics(IPlugBase* pPlug, int width, int height, int fps = 0) : IGraphics(pPlug, width, height, fps) {}
+  HeadlessGraphics(IPlugBase* pPlug, int width, int height, int fps = 0) : NoWindowLayer<IGraphics>(pPlug, width, height, fps) {}
 
   std::vector<Blit> mBlits;
   std::vector<IRECT> mScreenCopies;
@@ -72,9 +72,6 @@ public:
     return true;
   }
   bool DrawScreen(void*, IRECT* pR) override { return DrawScreen(pR); }
-  bool DrawIText(IText*, char*, IRECT*) override { return true; }
-  int GetITextStringWidth(IText*, const char*) override { return 0; }
-
   IBitmap LoadIBitmap(int ID, const char*, int nStates, IBitmap::EStackDirection stacking, bool) override
   {
     if (mFailLoads) throw std::runtime_error("There was an error loading a resource, please re-install this software");
@@ -88,18 +85,4 @@ public:
   void ReleaseBitmap(IBitmap*) override {}
 
   void PromptUserInput(IControl*, IParam*) override { ++mPrompts; }
-  void SetTooltip(IControl*, WDL_String&) override {}
-  void HostPath(WDL_String*) override {}
-  void PluginPath(WDL_String*) override {}
-  bool PromptForFile(WDL_String*, const WDL_String&, EFileAction, const char*, const char*) override { return false; }
-  void SaveFileAs(WDL_String*, const WDL_String&, EFileAction, const char*, const char*) override {}
-  bool PromptForColor(IColor*, const char*) override { return false; }
-  bool OpenURL(const char*, const char*, const char*, const char*) override { return false; }
-  void* OpenWindow(void*) override { return nullptr; }
-  void CloseWindow() override {}
-  void* GetWindow() override { return nullptr; }
-  void HideMouseCursor() override {}
-  void ShowMouseCursor() override {}
-  PopupMenu* CreatePopupMenu() override { return nullptr; }
-  int ShowMessageBox(const WDL_String&, const WDL_String&, const WDL_String&, unsigned) override { return 0; }
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "IGraphicsLice.h"
+#include "NoWindowLayer.h"
 #include "PngLoader.h"
 #include "PngWriter.h"
 #include "RasterBitmap.h"
@@ -17,10 +18,10 @@
 #include <string>
 #include <unistd.h>
 
-class OffscreenGraphics : public IGraphicsLice
+class OffscreenGraphics : public NoWindowLayer<IGraphicsLice>
 {
 public:
-  explicit OffscreenGraphics(int width, int height, IPlugBase* pPlug = nullptr) : IGraphicsLice(pPlug, width, height)
+  explicit OffscreenGraphics(int width, int height, IPlugBase* pPlug = nullptr) : NoWindowLayer<IGraphicsLice>(pPlug, width, height)
   {
   }
 
@@ -48,24 +49,6 @@ public:
 
   bool DrawScreen(IRECT*) override { return true; }
   bool DrawScreen(void*, IRECT*) override { return true; }
-  bool DrawIText(IText*, char*, IRECT*) override { return true; }
-  int GetITextStringWidth(IText*, const char*) override { return 0; }
-  void PromptUserInput(IControl*, IParam*) override {}
-  void SetTooltip(IControl*, WDL_String&) override {}
-  void HostPath(WDL_String*) override {}
-  void PluginPath(WDL_String*) override {}
-  bool PromptForFile(WDL_String*, const WDL_String&, EFileAction, const char*, const char*) override { return false; }
-  void SaveFileAs(WDL_String*, const WDL_String&, EFileAction, const char*, const char*) override {}
-  bool PromptForColor(IColor*, const char*) override { return false; }
-  bool OpenURL(const char*, const char*, const char*, const char*) override { return false; }
-  void* OpenWindow(void*) override { return nullptr; }
-  using IGraphics::OpenWindow;
-  void CloseWindow() override {}
-  void* GetWindow() override { return nullptr; }
-  void HideMouseCursor() override {}
-  void ShowMouseCursor() override {}
-  PopupMenu* CreatePopupMenu() override { return nullptr; }
-  int ShowMessageBox(const WDL_String&, const WDL_String&, const WDL_String&, unsigned) override { return 0; }
 };
 
 namespace lice_test {
