@@ -52,8 +52,8 @@ struct PlainVerb
 
   PlainVerb()
   {
-    const int combLengths[COMBS] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-    const int allpassLengths[ALLPASSES] = {556, 441, 341, 225};
+    const int* combLengths = LumivexVerbKernel::COMB_LENGTHS;
+    const int* allpassLengths = LumivexVerbKernel::ALLPASS_LENGTHS;
     for (int ch = 0; ch < 2; ++ch)
     {
       const int spread = ch * LumivexVerbKernel::STEREO_SPREAD;

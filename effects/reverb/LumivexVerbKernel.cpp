@@ -5,10 +5,6 @@
 
 namespace
 {
-// Delay lengths in samples, the same at every sample rate; the right channel adds STEREO_SPREAD.
-const int combLengths[LumivexVerbKernel::NUM_COMBS] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-const int allpassLengths[LumivexVerbKernel::NUM_ALLPASSES] = {556, 441, 341, 225};
-
 constexpr float INPUT_SCALE = 0.015f;
 constexpr float ALLPASS_FEEDBACK = 0.5f;
 constexpr float START_FEEDBACK = 0.84f;
@@ -23,7 +19,9 @@ int bufferLength(int i)
 {
   const int spread = (i & 1) ? LumivexVerbKernel::STEREO_SPREAD : 0;
   const int combBuffers = 2 * LumivexVerbKernel::NUM_COMBS;
-  return (i < combBuffers ? combLengths[i / 2] : allpassLengths[(i - combBuffers) / 2]) + spread;
+  return (i < combBuffers ? LumivexVerbKernel::COMB_LENGTHS[i / 2]
+                          : LumivexVerbKernel::ALLPASS_LENGTHS[(i - combBuffers) / 2]) +
+         spread;
 }
 } // namespace
 

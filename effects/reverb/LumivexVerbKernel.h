@@ -14,6 +14,9 @@ public:
   static constexpr int NUM_ALLPASSES = 4;
   static constexpr int NUM_BUFFERS = 2 * (NUM_COMBS + NUM_ALLPASSES);
   static constexpr int STEREO_SPREAD = 23;  // samples added to every right-channel line
+  // Left-channel delay lengths in samples, the same at every sample rate.
+  static constexpr int COMB_LENGTHS[NUM_COMBS] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+  static constexpr int ALLPASS_LENGTHS[NUM_ALLPASSES] = {556, 441, 341, 225};
 
   // Coefficient ids.
   enum
