@@ -1,6 +1,8 @@
 // Host product name to host ID.
 #include "HostLookup.h"
 
+#include "CopyCut.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -32,11 +34,7 @@ void ToLower(char* dst, const char* src)
 int LookUpHost(const char* productName)
 {
   char name[256];
-  size_t n = 0;
-  if (productName)
-    while (n < sizeof(name) - 1 && productName[n]) ++n;
-  if (n) memcpy(name, productName, n);
-  name[n] = '\0';
+  CopyCut(name, productName, sizeof(name) - 1);
   ToLower(name, name);
 
   for (const HostKeyword& k : kHostKeywords)

@@ -4,22 +4,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
+#include "CopyCut.h"
 #include "Maths.h"
 
 namespace
 {
-// Copies at most maxLen characters and always terminates; a null source reads as empty.
-void CopyCut(char* dst, const char* src, size_t maxLen)
-{
-  size_t n = 0;
-  if (src)
-    while (n < maxLen && src[n]) ++n;
-  if (n) memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
 // NaN counts as 0; the rest is limited to 0..1.
 double Limit01(double n)
 {

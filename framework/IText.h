@@ -1,9 +1,8 @@
 // An editor text style: font name, size, colour, style, alignment and orientation.
 #pragma once
 
+#include "CopyCut.h"
 #include "IColor.h"
-
-#include <cstring>
 
 struct IText
 {
@@ -37,13 +36,5 @@ struct IText
     SetFont(font);
   }
 
-  void SetFont(const char* font)
-  {
-    const char* name = font ? font : kDefaultFont;
-    size_t n = 0;
-    while (n < (size_t)kMaxFontLength && name[n])
-      ++n;
-    std::memcpy(mFont, name, n);
-    mFont[n] = '\0';
-  }
+  void SetFont(const char* font) { CopyCut(mFont, font ? font : kDefaultFont, kMaxFontLength); }
 };
