@@ -3,20 +3,25 @@ VSTDIR ?= $(HOME)/.vst
 BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build install test clean
+.PHONY: deps test-deps build install test clean
 
 deps:
 	bash scripts/install-deps
 
-build: deps
+test-deps:
+	bash scripts/install-deps --tests
+
+build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
-install: build
+install: deps
+	$(MAKE) build
 	cmake --install $(BUILD) --prefix "$(VSTDIR)"
 	@bash scripts/report-install "$(VSTDIR)"
 
-test: build
+test: test-deps
+	$(MAKE) build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 clean:
