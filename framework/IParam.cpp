@@ -55,6 +55,33 @@ double WalkCurve(const std::vector<IParam::Point>& pts, double at, Key key, Val 
   return val(pts.back());
 }
 
+// The first display-text record for exactly this value, or null.
+template <typename Record>
+const Record* FindRecord(const std::vector<Record>& records, double value)
+{
+  for (const Record& r : records)
+    if (r.mValue == value) return &r;
+  return nullptr;
+}
+
+// Every record for exactly this value gets fill(); when there is none, one filled record is appended.
+template <typename Record, typename Fill>
+void SetRecord(std::vector<Record>& records, double value, Fill fill)
+{
+  bool found = false;
+  for (Record& r : records)
+    if (r.mValue == value)
+    {
+      fill(r);
+      found = true;
+    }
+  if (found) return;
+  Record r{};
+  r.mValue = value;
+  fill(r);
+  records.push_back(r);
+}
+
 // Smallest power of two at least max - min, and 1 for a range of 1 or less. Capped so that D fits an int.
 int DiscreteSteps(double range)
 {
@@ -351,36 +378,15 @@ void IParam::GetDisplayForHostShort(double value, bool normalized, char* out, in
 
 void IParam::SetDisplayText(double value, const char* text, bool showUnits)
 {
-  bool found = false;
-  for (DisplayText& d : mDisplayTexts)
-  {
-    if (d.mValue != value) continue;
+  SetRecord(mDisplayTexts, value, [&](DisplayText& d) {
     CopyCut(d.mText, text, kDisplayTextLen);
     d.mShowUnits = showUnits;
-    found = true;
-  }
-  if (found) return;
-  DisplayText d;
-  d.mValue = value;
-  CopyCut(d.mText, text, kDisplayTextLen);
-  d.mShowUnits = showUnits;
-  mDisplayTexts.push_back(d);
+  });
 }
 
 void IParam::SetDisplayTextShort(int value, const char* text)
 {
-  bool found = false;
-  for (ShortDisplayText& d : mShortDisplayTexts)
-  {
-    if (d.mValue != value) continue;
-    CopyCut(d.mText, text, kShortDisplayTextLen);
-    found = true;
-  }
-  if (found) return;
-  ShortDisplayText d;
-  d.mValue = value;
-  CopyCut(d.mText, text, kShortDisplayTextLen);
-  mShortDisplayTexts.push_back(d);
+  SetRecord(mShortDisplayTexts, value, [&](ShortDisplayText& d) { CopyCut(d.mText, text, kShortDisplayTextLen); });
 }
 
 int IParam::GetNDisplayTexts() const
@@ -390,23 +396,20 @@ int IParam::GetNDisplayTexts() const
 
 const char* IParam::GetDisplayText(double value) const
 {
-  for (const DisplayText& d : mDisplayTexts)
-    if (d.mValue == value) return d.mText;
-  return "";
+  const DisplayText* d = FindRecord(mDisplayTexts, value);
+  return d ? d->mText : "";
 }
 
 const char* IParam::GetDisplayTextShort(double value) const
 {
-  for (const ShortDisplayText& d : mShortDisplayTexts)
-    if (d.mValue == value) return d.mText;
-  return "";
+  const ShortDisplayText* d = FindRecord(mShortDisplayTexts, value);
+  return d ? d->mText : "";
 }
 
 bool IParam::ShowDisplayTextUnits(double value) const
 {
-  for (const DisplayText& d : mDisplayTexts)
-    if (d.mValue == value) return d.mShowUnits;
-  return true;
+  const DisplayText* d = FindRecord(mDisplayTexts, value);
+  return d ? d->mShowUnits : true;
 }
 
 void IParam::AddPoint(Point p)
