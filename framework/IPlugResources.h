@@ -25,7 +25,7 @@ public:
   // Writes the resources folder's absolute path into `out` (kPathSize bytes at least). With a folder and a bundle
   // it is <folder>/<bundle>/Contents/Resources; when either is empty the folder string is a bundle identifier,
   // looked up in BundleRegistry. An unknown identifier, or a path that would not fit, leaves `out` unchanged.
-  // Any thread; does not block.
+  // Any thread; an identifier look-up takes the registry's short lock.
   virtual void GetResourcesLocation(char* out) const;
 
   // The parsed description, or null when no XML file name was given. Any thread.

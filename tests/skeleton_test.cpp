@@ -1,3 +1,4 @@
+// The utility stand-ins: owning pointer list, bounded string, byte buffer.
 #include <gtest/gtest.h>
 
 #include "WDL_HeapBuf.h"
