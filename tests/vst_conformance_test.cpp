@@ -261,6 +261,40 @@ TEST_P(VstConformance, SetParameterFromAnotherThreadWhileProcessing)
   EXPECT_EQ(unclean, 0);
 }
 
+TEST_P(VstConformance, InstancesShareNothingWhileRunningInParallel)
+{
+  // Hosts run the instances of different tracks on different threads at once.
+  const int blocks = 200, block = 256;
+  auto source = NewInstance(48000.0, block);
+  auto reference = NewInstance(48000.0, block);
+  ASSERT_TRUE(source && reference);
+  Randomize(*source);
+  // All three take the same state the same way, so that only running in parallel tells them apart.
+  const std::vector<uint8_t> state = source->GetChunk(true);
+  ASSERT_EQ(reference->SetChunk(state.data(), (VstIntPtr)state.size(), true), 1);
+  HostBuffers<float> in(reference->NumInputs(), block * blocks);
+  FillNoise(in);
+  auto render = [&](TestHost& host, HostBuffers<float>& out) {
+    HostBuffers<float> input = in;
+    for (int b = 0; b < blocks; ++b) host.ProcessReplacing(input.Get(b * block), out.Get(b * block), block);
+  };
+  HostBuffers<float> expected(reference->NumOutputs(), block * blocks);
+  render(*reference, expected);
+
+  std::unique_ptr<TestHost> hosts[2] = {NewInstance(48000.0, block), NewInstance(48000.0, block)};
+  std::vector<HostBuffers<float>> outs(2, HostBuffers<float>(reference->NumOutputs(), block * blocks));
+  for (auto& host : hosts)
+  {
+    ASSERT_TRUE(host);
+    ASSERT_EQ(host->SetChunk(state.data(), (VstIntPtr)state.size(), true), 1);
+  }
+  std::thread other([&] { render(*hosts[1], outs[1]); });
+  render(*hosts[0], outs[0]);
+  other.join();
+  for (int h = 0; h < 2; ++h)
+    for (int c = 0; c < expected.Channels(); ++c) EXPECT_EQ(outs[h][c], expected[c]) << "instance " << h;
+}
+
 TEST_P(VstConformance, DamagedChunksKeepWhatWasRead)
 {
   auto host = NewInstance();
