@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DspTestUtil.h"
+#include "FailingAllocation.h"
 #include "LumivexCompressorDsp.h"
 
 using dsptest::toDb;
@@ -330,6 +331,25 @@ TEST(CompressorKernel, FreeAndInitAreSafeToRepeat)
   ASSERT_TRUE(c.dsp.init());
   out = c.dc(0.01f, 2048);
   EXPECT_EQ(out.back(), 0.01f) << "below the threshold";
+}
+
+// An allocation failure in init is an answer, not an exception; the kernel then stays silent until an init
+// that succeeds.
+TEST(CompressorKernel, InitAnswersFalseWhenTheTableCannotBeAllocated)
+{
+  Compressor c;
+  c.dsp.free();
+  bool answered;
+  {
+    failalloc::Scope failing(0);
+    answered = c.dsp.init();
+  }
+  EXPECT_FALSE(answered);
+  std::vector<float> out = c.dc(0.5f, 256);
+  for (float v : out) ASSERT_EQ(v, 0.0f);
+  ASSERT_TRUE(c.dsp.init());
+  out = c.dc(0.01f, 2048);
+  EXPECT_EQ(out.back(), 0.01f);
 }
 
 TEST(CompressorKernel, SilenceCarriesOnlyTheTinyNoiseAndBuildsNoReduction)

@@ -2,6 +2,7 @@
 // bounded by the comb feedback over the comb lengths, stable energy under noise, tails that end in exact zeros
 // with no denormal on the way, recovery from bad input, the tone filter's DC behaviour, and its lifecycle.
 #include "DspTestUtil.h"
+#include "FailingAllocation.h"
 #include "LumivexVerbKernel.h"
 
 #include <gtest/gtest.h>
@@ -436,5 +437,44 @@ TEST(ReverbKernel, SuspendInitAndFree)
   EXPECT_EQ(dsptest::peak(outL), 0.0f);
   EXPECT_TRUE(rig.verb.init());
   EXPECT_NE(rig.verb.GetComb(1, 7).buffer, nullptr);
+}
+// An allocation failure part-way through the 24 lines is an answer, not an exception: init answers false, keeps
+// none of the lines (the sanitizer's leak check sees the ones it had), and the kernel is silent until an init
+// that succeeds.
+TEST(ReverbKernel, InitAnswersFalseWhenTheLinesCannotBeAllocated)
+{
+  for (long allowed : {0L, 1L, 13L, 23L})
+  {
+    SCOPED_TRACE(allowed);
+    KernelInfo info{};
+    LumivexVerbKernel verb;
+    verb.SetInfoBlock(&info);
+    bool answered;
+    {
+      failalloc::Scope failing(allowed);
+      answered = verb.init();
+    }
+    EXPECT_FALSE(answered);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      for (int k = 0; k < 8; ++k) EXPECT_EQ(verb.GetComb(ch, k).buffer, nullptr);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(verb.GetAllpass(ch, k).buffer, nullptr);
+    }
+    std::vector<float> l(2048, 0.0f), r(2048, 0.0f);
+    l[0] = 1.0f;
+    float* in[2] = {l.data(), r.data()};
+    verb.SetCoefficient(LumivexVerbKernel::kDry, 1.0f);
+    verb.Process(in, 2, in, 2, l.size());
+    EXPECT_EQ(dsptest::peak(l), 0.0f);
+
+    // A later init that succeeds gives a working reverberator: the impulse after the shortest left comb.
+    ASSERT_TRUE(verb.init());
+    verb.SetCoefficient(LumivexVerbKernel::kTone, 0.0f);
+    std::fill(l.begin(), l.end(), 0.0f);
+    l[0] = 1.0f;
+    verb.Process(in, 2, in, 2, l.size());
+    const size_t first = (size_t)(std::find_if(l.begin() + 1, l.end(), [](float v) { return v != 0.0f; }) - l.begin());
+    EXPECT_EQ(first, (size_t)COMB_LEFT[0]);
+  }
 }
 } // namespace
