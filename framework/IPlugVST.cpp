@@ -331,6 +331,8 @@ VstIntPtr IPlugVST::VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 id
     if (opCode == effClose)
     {
       // The plug takes its mutex with it: leave the one level taken here, delete, and touch nothing after.
+      // A host that closes from inside another entry of the same plug breaks the interface's contract; the
+      // mutex would then be destroyed while still held.
       IMutexLock lock(pPlug);
       if (pPlug->GetGUI()) pPlug->GetGUI()->RemoveExternalParameterEventHandler();
       lock.Destroy();
