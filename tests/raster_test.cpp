@@ -150,15 +150,18 @@ TEST(RasterBlit, ClipsToBothBitmapsAndCopiesExactly)
 
 TEST(RasterBlit, OverlappingBlitWithinOneBitmapReadsBeforeWriting)
 {
-  for (int shift : {-3, 3})
+  // Diagonal, along one row (right-to-left walk) and along one column.
+  const int shifts[][2] = {{-3, -3}, {3, 3}, {3, 0}, {-3, 0}, {0, 3}, {0, -3}};
+  for (const auto& shift : shifts)
   {
+    const int sx = shift[0], sy = shift[1];
     MemoryBitmap bm = CoordinateImage(12, 10);
     const MemoryBitmap original = CoordinateImage(12, 10);
-    Blit(&bm, &bm, shift, shift, 0, 0, 12, 10, 1.0f, kModeCopy);
+    Blit(&bm, &bm, sx, sy, 0, 0, 12, 10, 1.0f, kModeCopy);
     auto want = [&](int x, int y) {
-      return original.Contains(x - shift, y - shift) ? original.Row(y - shift)[x - shift] : original.Row(y)[x];
+      return original.Contains(x - sx, y - sy) ? original.Row(y - sy)[x - sx] : original.Row(y)[x];
     };
-    EXPECT_TRUE(PixelsAre(bm, want, "blit_overlap"));
+    EXPECT_TRUE(PixelsAre(bm, want, "blit_overlap")) << sx << "," << sy;
   }
   // A window onto the same pixels counts as the same bitmap, for every kind of blit.
   for (int kind = 0; kind < 3; ++kind)
