@@ -1,3 +1,5 @@
+// The raster layer checked pixel by pixel: blend arithmetic, blits (plain, scaled, rotated), drawing, colour
+// shifts and PNG decoding; a failed comparison leaves a PNG of the picture behind.
 #include <gtest/gtest.h>
 
 #include "PngWriter.h"

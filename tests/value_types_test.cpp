@@ -1,3 +1,4 @@
+// The editor's value types: rectangle operations, frame rectangles, bounded font names, colour constants.
 #include <gtest/gtest.h>
 
 #include "IBitmap.h"
