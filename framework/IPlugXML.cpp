@@ -58,8 +58,70 @@ bool ReadRegularFile(const char* path, std::string& text)
   return !file.bad();
 }
 
-// Deepest element nesting of an XML text. Comments, CDATA, declarations and quoted attribute values are skipped,
-// so only real element tags count; a malformed text is measured as far as it goes.
+bool StartsWithNoCase(const std::string& text, size_t at, const char* word)
+{
+  for (size_t k = 0; word[k]; ++k)
+    if (at + k >= text.size() || LowerAscii(text[at + k]) != word[k]) return false;
+  return true;
+}
+
+// The parser takes '<' followed by one of these as an element; anything else it does not know is passed over up
+// to the first '>', quotes or not.
+bool StartsElementName(char c)
+{
+  const unsigned char u = (unsigned char)c;
+  return u >= 127 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || c == '_';
+}
+
+bool IsNameChar(char c)
+{
+  return StartsElementName(c) || IsDigit(c) || c == '-' || c == '.' || c == ':';
+}
+
+// Where the parser ends an "<?xml" declaration that starts at `at`: quotes count only around the values of the
+// attributes whose names begin with version, encoding or standalone; other text is passed over up to a blank or
+// '>'. npos for a declaration the parser would stop at (it reads nothing after it then).
+size_t DeclarationEnd(const std::string& text, size_t at)
+{
+  const size_t n = text.size();
+  size_t p = at + 5;
+  auto skipBlanks = [&] { while (p < n && IsBlank(text[p])) ++p; };
+  while (p < n)
+  {
+    if (text[p] == '>') return p + 1;
+    skipBlanks();
+    if (StartsWithNoCase(text, p, "version") || StartsWithNoCase(text, p, "encoding") ||
+        StartsWithNoCase(text, p, "standalone"))
+    {
+      while (p < n && IsNameChar(text[p])) ++p;
+      skipBlanks();
+      if (p >= n || text[p] != '=') return std::string::npos;
+      ++p;
+      skipBlanks();
+      if (p < n && (text[p] == '"' || text[p] == '\''))
+      {
+        const size_t close = text.find(text[p], p + 1);
+        if (close == std::string::npos) return std::string::npos;
+        p = close + 1;
+      }
+      else
+      {
+        for (; p < n && !IsBlank(text[p]) && text[p] != '/' && text[p] != '>'; ++p)
+          if (text[p] == '"' || text[p] == '\'') return std::string::npos;
+      }
+    }
+    else
+    {
+      while (p < n && text[p] != '>' && !IsBlank(text[p])) ++p;
+    }
+  }
+  return n;
+}
+
+// Deepest element nesting of an XML text, following the parser's own reading of what is an element: comments,
+// CDATA, declarations, other '<' constructs and quoted attribute values do not count. A construct read
+// differently here than by the parser could hide elements, so a declaration that cannot be followed measures
+// as too deep. A malformed text is measured as far as it goes.
 int NestingDepth(const std::string& text)
 {
   int depth = 0, deepest = 0;
@@ -72,15 +134,21 @@ int NestingDepth(const std::string& text)
   while (i < n)
   {
     if (text[i] != '<') { ++i; continue; }
+    if (StartsWithNoCase(text, i, "<?xml"))
+    {
+      i = DeclarationEnd(text, i);
+      if (i == std::string::npos) return INT_MAX;
+      continue;
+    }
     if (text.compare(i, 4, "<!--") == 0) { i = skipPast("-->", i + 4); continue; }
     if (text.compare(i, 9, "<![CDATA[") == 0) { i = skipPast("]]>", i + 9); continue; }
-    if (i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!')) { i = skipPast(">", i + 1); continue; }
     if (i + 1 < n && text[i + 1] == '/')
     {
       depth = std::max(0, depth - 1);
       i = skipPast(">", i + 1);
       continue;
     }
+    if (i + 1 >= n || !StartsElementName(text[i + 1])) { i = skipPast(">", i + 1); continue; }
     size_t j = i + 1;
     for (char quote = 0; j < n; ++j)
     {

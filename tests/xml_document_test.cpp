@@ -95,6 +95,37 @@ TEST(XmlDocument, NestingDeeperThanTheLimitIsUnreadableNotACrash)
     IPlugXML xml(WriteTempXml("deep.xml", nested(row.levels)).c_str());
     EXPECT_EQ(row.loaded, xml.IsLoaded()) << row.levels << " " << xml.GetLoadError();
   }
+
+  // Constructs that the parser and a naive scan read differently must not hide elements: a declaration's quoted
+  // version may hold '>' (and whatever follows it, such as a comment opener), and '<' followed by a blank is not an
+  // element, so a quote after it quotes nothing.
+  const int levels = IPlugXML::kMaxNesting + 1;
+  std::string open, close;
+  for (int i = 0; i < levels; ++i)
+  {
+    open += "<a>";
+    close += "</a>";
+  }
+  struct Hidden
+  {
+    const char* what;
+    std::string text;
+    bool loaded;
+  };
+  const Hidden hidden[] = {
+    {"comment opener inside a quoted version", "<?xml version='><!--' ?>" + open + close + "<!-- -->", false},
+    {"declaration inside an element", "<r><?XML Version='>" + std::string(levels, ' ') + "</r></r>' ?>" + open + close +
+                                          "</r>", false},
+    {"quote after '<' and a blank", "< x='>" + open + "'>" + close, false},
+    {"declaration the parser stops at", "<?xml version=x'y ?><r/>", false},
+    {"declaration with an empty bare version", "<?xml version=>  <r/>", true},
+    {"ordinary declaration", "<?xml version=\"1.0\" encoding='UTF-8'?><r><a/></r>", true},
+  };
+  for (const Hidden& h : hidden)
+  {
+    IPlugXML xml(WriteTempXml("hidden.xml", h.text).c_str());
+    EXPECT_EQ(h.loaded, xml.IsLoaded()) << h.what << ": " << xml.GetLoadError();
+  }
 }
 
 TEST(XmlDocument, EditorSizeIsClampedToSaneRange)
