@@ -58,6 +58,23 @@ bool ReadRegularFile(const char* path, std::string& text)
   return !file.bad();
 }
 
+// True when every byte that the parser may take as the lead of a multi-byte character is followed by as many
+// continuation bytes as it stands for. The parser then swallows that many bytes at once, so a cut-short sequence
+// would hide a '<' or a quote from the nesting check, or carry the parser past the end of the text.
+bool MultiByteSequencesComplete(const std::string& text)
+{
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;)
+  {
+    const int length = TiXmlBase::utf8ByteTable[(unsigned char)text[i]];
+    if (length <= 1) { ++i; continue; }
+    for (int k = 1; k < length; ++k)
+      if (i + k >= n || ((unsigned char)text[i + k] & 0xC0) != 0x80) return false;
+    i += (size_t)length;
+  }
+  return true;
+}
+
 bool StartsWithNoCase(const std::string& text, size_t at, const char* word)
 {
   for (size_t k = 0; word[k]; ++k)
@@ -184,6 +201,8 @@ IPlugXML::IPlugXML(const char* path)
   std::string text;
   if (!ReadRegularFile(path, text))
     mLoadError = "not a readable file";
+  else if (!MultiByteSequencesComplete(text))
+    mLoadError = "a multi-byte character cut short";
   else if (NestingDepth(text) > kMaxNesting)
     mLoadError = "elements nested deeper than " + std::to_string(kMaxNesting);
   else if (!Parse(text))

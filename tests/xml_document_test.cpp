@@ -119,6 +119,11 @@ TEST(XmlDocument, NestingDeeperThanTheLimitIsUnreadableNotACrash)
     {"quote after '<' and a blank", "< x='>" + open + "'>" + close, false},
     {"declaration the parser stops at", "<?xml version=x'y ?><r/>", false},
     {"declaration with an empty bare version", "<?xml version=>  <r/>", true},
+    // A lead byte swallows the bytes after it when the text is read as UTF-8: only whole sequences are taken.
+    {"lead byte before a comment opener", "<?xml version='1.0' encoding='UTF-8'?><r>\xE0<!--" + open + close +
+                                              "--></r>", false},
+    {"lead byte at the very end", "<r>\xE0", false},
+    {"whole UTF-8 characters", "<r n='caf\xC3\xA9'>\xE2\x82\xAC</r>", true},
     {"ordinary declaration", "<?xml version=\"1.0\" encoding='UTF-8'?><r><a/></r>", true},
   };
   for (const Hidden& h : hidden)
