@@ -95,10 +95,8 @@ bool IsNameChar(char c)
   return StartsElementName(c) || IsDigit(c) || c == '-' || c == '.' || c == ':';
 }
 
-// Where the parser ends an "<?xml" declaration that starts at `at`: quotes count only around the values of the
-// attributes whose names begin with version, encoding or standalone; other text is passed over up to a blank or
-// '>'. npos for a declaration the parser would stop at (it reads nothing after it then).
-size_t DeclarationEnd(const std::string& text, size_t at)
+// DeclarationEnd for a declaration of ASCII bytes only.
+size_t AsciiDeclarationEnd(const std::string& text, size_t at)
 {
   const size_t n = text.size();
   size_t p = at + 5;
@@ -133,6 +131,20 @@ size_t DeclarationEnd(const std::string& text, size_t at)
     }
   }
   return n;
+}
+
+// Where the parser ends an "<?xml" declaration that starts at `at`: quotes count only around the values of the
+// attributes whose names begin with version, encoding or standalone; other text is passed over up to a blank or
+// '>'. npos for a declaration the parser would stop at (it reads nothing after it then), and for one holding a
+// byte above 0x7F: read as UTF-8 the parser takes some of those sequences for blanks, so where it ends depends on
+// the text's encoding.
+size_t DeclarationEnd(const std::string& text, size_t at)
+{
+  const size_t end = AsciiDeclarationEnd(text, at);
+  if (end == std::string::npos) return end;
+  for (size_t k = at; k < end; ++k)
+    if ((unsigned char)text[k] > 0x7F) return std::string::npos;
+  return end;
 }
 
 // Deepest element nesting of an XML text, following the parser's own reading of what is an element: comments,

@@ -124,6 +124,8 @@ TEST(XmlDocument, NestingDeeperThanTheLimitIsUnreadableNotACrash)
                                               "--></r>", false},
     {"lead byte at the very end", "<r>\xE0", false},
     {"whole UTF-8 characters", "<r n='caf\xC3\xA9'>\xE2\x82\xAC</r>", true},
+    {"byte-order mark inside a declaration", "\xEF\xBB\xBF<?xml \xEF\xBB\xBFversion='><!--' ?>" + open + close +
+                                                 "<!-- -->", false},
     {"ordinary declaration", "<?xml version=\"1.0\" encoding='UTF-8'?><r><a/></r>", true},
   };
   for (const Hidden& h : hidden)
