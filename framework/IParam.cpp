@@ -213,6 +213,13 @@ void IParam::ReComputeDBScale(double k)
 double IParam::FromNormalized(double n) const
 {
   const double c = Limit01(n);
+  // The formulas reach the range's ends only up to rounding (exp(ln 20000) is 19999.999999999996), and a whole
+  // number display would then show one below the maximum; the ends answer the range's own values.
+  if (mLaw >= kLawLinear && mLaw <= kLawDB && mLaw != kLawCustom)
+  {
+    if (c == 0.0) return mMin;
+    if (c == 1.0) return mMax;
+  }
   switch (mLaw)
   {
   case kLawLinear: return mMin + (mMax - mMin) * c;

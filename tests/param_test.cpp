@@ -55,13 +55,15 @@ TEST_P(ParamLaw, SetNormalizedAndBack)
   q.SetParamLaw(r.law);
   q.SetNormalized(0.0);
   const double atZero = q.mValue;
+  // Exactly the range's ends: a whole-number display of a value an ulp short of the maximum reads one less.
+  EXPECT_EQ(r.min, atZero);
   q.SetNormalized(kNaN);
   EXPECT_EQ(atZero, q.mValue);
   q.SetNormalized(-0.5);
   EXPECT_EQ(atZero, q.mValue);
   q.SetNormalized(1.0);
   const double atOne = q.mValue;
-  EXPECT_LE(atOne, r.max + tol);
+  EXPECT_EQ(r.max, atOne);
   q.SetNormalized(7.0);
   EXPECT_EQ(atOne, q.mValue);
   // Real values outside the range read as the range ends.
