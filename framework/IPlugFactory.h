@@ -73,14 +73,16 @@ template <class T, uint32_t ID>
 class IPlugFactoryImpl : public IPlugFactory
 {
 public:
-  // The bundle identifier and the editor view name are the RTAS build's business and not kept here.
+  // The editor view name is the RTAS build's business and not kept here. The bundle identifier is not kept
+  // either: it is registered as naming this factory's resources folder, so that a resources object given only
+  // the identifier finds the same files (an empty identifier, folder or bundle registers nothing).
   IPlugFactoryImpl(const char* name, const char* bundleID, const char* viewName, const char* resourceFolder,
                    const char* bundleName, const char* xmlFile)
     : IPlugFactory(ID, name), mResourceFolder(resourceFolder ? resourceFolder : ""),
       mBundleName(bundleName ? bundleName : ""), mXMLFile(xmlFile ? xmlFile : "")
   {
-    (void)bundleID;
     (void)viewName;
+    IPlugResources::RegisterBundleIdentifier(bundleID, resourceFolder, bundleName);
     RegisterIPlugFactory(this);
   }
 

@@ -11,7 +11,8 @@
 namespace {
 
 // The registry is process-wide: every ID here is used by this file only.
-const uint32_t kFirstID = 0x7A7A0001, kSecondID = 0x7A7A0002, kFlakyID = 0x7A7A0003, kMissingID = 0x7A7A00FF;
+const uint32_t kFirstID = 0x7A7A0001, kSecondID = 0x7A7A0002, kFlakyID = 0x7A7A0003, kLocatedID = 0x7A7A0004,
+               kMissingID = 0x7A7A00FF;
 
 class NamedFactory : public IPlugFactory
 {
@@ -45,6 +46,10 @@ int FlakyEffect::sFailures = 0;
 IPlugFactoryImpl<FlakyEffect, kFlakyID> sFlakyFactory("Flaky Effect", "org.example.vst.flaky", "Flaky_View", "",
                                                        "", nullptr);
 
+IPlugFactoryImpl<FlakyEffect, kLocatedID> sLocatedFactory("Located Effect", "org.example.vst.located",
+                                                          "Located_View", "/opt/orvanne/", "Suite.component",
+                                                          nullptr);
+
 const IPlugDescriptor* FindDescriptor(uint32_t id, int nth)
 {
   for (const IPlugDescriptor& d : GetIPlugDescriptorList())
@@ -71,6 +76,13 @@ TEST(PlugFactoryRegistry, LaterFactoryWinsLookupAndEveryRegistrationIsListed)
   EXPECT_LT(FindDescriptor(kFirstID, 0), FindDescriptor(kSecondID, 0)); // registration order
   EXPECT_EQ(std::string(FindDescriptor(kSecondID, 0)->mName), std::string(127, 'c'));
   EXPECT_STREQ(FindDescriptor(kFlakyID, 0)->mName, "Flaky Effect");
+}
+
+TEST(PlugFactoryRegistry, ABundleIdentifierFindsTheResourcesOfTheFactoryThatNamedIt)
+{
+  char location[IPlugResources::kPathSize] = {};
+  IPlugResources("org.example.vst.located", "", nullptr).GetResourcesLocation(location);
+  EXPECT_STREQ("/opt/orvanne/Suite.component/Contents/Resources", location);
 }
 
 TEST(PlugFactoryCreate, AnyExceptionAnswersNullAndALaterCallStartsAfresh)
