@@ -458,18 +458,21 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opCode, VstInt32 idx, VstIntPtr value, voi
 
     case effSetSpeakerArrangement:
     {
-      // Any arrangement is taken: its channels are connected, the rest of that side is not.
+      // Any arrangement is taken: its channels are connected, the rest of that side is not. The host's count
+      // is limited to the side's channels first, so that no count it sends makes the rest's count overflow.
       auto* pIn = reinterpret_cast<const VstSpeakerArrangement*>(value);
       auto* pOut = static_cast<const VstSpeakerArrangement*>(ptr);
       if (pIn)
       {
-        SetInputChannelConnections(0, pIn->numChannels, true);
-        SetInputChannelConnections(pIn->numChannels, NInChannels() - pIn->numChannels, false);
+        const int n = std::clamp((int)pIn->numChannels, 0, NInChannels());
+        SetInputChannelConnections(0, n, true);
+        SetInputChannelConnections(n, NInChannels() - n, false);
       }
       if (pOut)
       {
-        SetOutputChannelConnections(0, pOut->numChannels, true);
-        SetOutputChannelConnections(pOut->numChannels, NOutChannels() - pOut->numChannels, false);
+        const int n = std::clamp((int)pOut->numChannels, 0, NOutChannels());
+        SetOutputChannelConnections(0, n, true);
+        SetOutputChannelConnections(n, NOutChannels() - n, false);
       }
       return 1;
     }

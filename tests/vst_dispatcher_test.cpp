@@ -12,6 +12,7 @@
 #include "TestHost.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -514,6 +515,25 @@ TEST_F(VstDispatcher, SpeakerArrangementConnectsItsChannels)
   EXPECT_TRUE(mPlug->IsOutChannelConnected(1));
   EXPECT_EQ(Call(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&stereo), nullptr), 1);
   EXPECT_TRUE(mPlug->IsInChannelConnected(1));
+
+  // Counts no layout has: a negative one connects nothing, a larger one everything (UBSan watches the
+  // arithmetic on the extremes).
+  const struct
+  {
+    VstInt32 count;
+    bool connected;
+  } kCounts[] = {{-1, false}, {INT32_MIN, false}, {3, true}, {INT32_MAX, true}};
+  for (const auto& c : kCounts)
+  {
+    VstSpeakerArrangement odd{};
+    odd.numChannels = c.count;
+    EXPECT_EQ(Call(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&odd), &odd), 1);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      EXPECT_EQ(mPlug->IsInChannelConnected(ch), c.connected) << c.count;
+      EXPECT_EQ(mPlug->IsOutChannelConnected(ch), c.connected) << c.count;
+    }
+  }
 }
 
 TEST_F(VstDispatcher, TimeQueries)
