@@ -5,6 +5,8 @@
 #include "IParam.h"
 #include "IPlugBase.h"
 
+#include <algorithm>
+
 namespace {
 int NParamsOf(const IPlugBase* pPlug)
 {
@@ -201,12 +203,22 @@ bool IGraphics::IsDirty(IRECT* pR)
   return false;
 }
 
+bool IGraphics::CoversVisiblePart(const IRECT& r, const IRECT& control) const
+{
+  // A view clips what it redraws to its bounds, so the part of a control outside the editor never counts.
+  const int l = std::max(control.L, 0), t = std::max(control.T, 0);
+  const int rt = std::min(control.R, mWidth), b = std::min(control.B, mHeight);
+  if (rt <= l || b <= t) return true;
+  return r.L <= l && r.T <= t && r.R >= rt && r.B >= b;
+}
+
 bool IGraphics::Draw(IRECT* pR, void* context)
 {
   mDrawRECT = *pR;
   if (mControls.GetSize() == 0) return true;
-  // A control is cleaned only when this pass draws it or it has nothing to show; one left out of a partial
-  // redraw keeps its flag and is drawn at the next tick.
+  // Every drawing primitive is clipped to the rectangle, so a control is cleaned only when the rectangle holds
+  // all of it that lies in the editor, or when it has nothing to show. One that this pass draws only in part
+  // (or not at all) keeps its flag and is drawn whole at the next tick, never left half stale on screen.
   mDrawList.clear();
   for (int i = 0; i < mControls.GetSize(); ++i)
   {
@@ -214,7 +226,7 @@ bool IGraphics::Draw(IRECT* pR, void* context)
     const bool nothingToShow = c->mHidden || c->mRect.Empty();
     const bool touches = !nothingToShow && pR->Intersects(c->mRect);
     if (touches) mDrawList.push_back(i);
-    if (touches || nothingToShow) c->SetClean();
+    if (nothingToShow || (touches && CoversVisiblePart(*pR, c->mRect))) c->SetClean();
   }
   for (int i : mDrawList) mControls.Get(i)->Draw(this);
   return context ? DrawScreen(context, pR) : DrawScreen(pR);

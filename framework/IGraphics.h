@@ -206,6 +206,8 @@ private:
   void FlagParameter(int paramIdx);
   // A press still captured gets its release before the capture goes, so every press ends in one release.
   void EndMouseCapture();
+  // Whether r holds every pixel of the control's rectangle that lies inside the editor.
+  bool CoversVisiblePart(const IRECT& r, const IRECT& control) const;
 
   bool mCapturePressed = false; // the captured control received HandleMouseDown
   std::atomic<std::thread::id> mEditorThread;

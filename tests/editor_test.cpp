@@ -91,6 +91,7 @@ TEST_F(Editor, DrawDrawsWhatTouchesTheRectangleAndCleansOnlyWhatItCouldShow)
   EventLogControl* hidden = Add(IRECT(0, 0, 10, 10), -1, "hidden");
   EventLogControl* gray = Add(IRECT(0, 0, 10, 10), -1, "gray");
   EventLogControl* none = Add(IRECT(), -1, "none");
+  EventLogControl* edge = Add(IRECT(180, 80, 220, 120), -1, "edge"); // partly outside the 200 x 100 editor
   hidden->Hide(true);
   gray->GrayOut(true);
   mLog.clear();
@@ -100,7 +101,8 @@ TEST_F(Editor, DrawDrawsWhatTouchesTheRectangleAndCleansOnlyWhatItCouldShow)
   EXPECT_EQ(mLog, (CallLog{"right draw", "gray draw"}));
   EXPECT_EQ(mGui->mScreenCopies, std::vector<IRECT>{r});
   EXPECT_EQ(mGui->GetDrawRECT(), r);
-  EXPECT_FALSE(right->IsDirty());
+  EXPECT_TRUE(right->IsDirty()) << "drawn only where it touches the rectangle: it keeps its redraw";
+  EXPECT_FALSE(gray->IsDirty());
   EXPECT_TRUE(left->IsDirty()) << "a control this pass did not draw keeps its redraw";
   EXPECT_TRUE(hidden->IsDirty()) << "Hide asks for one more pass";
   EXPECT_FALSE(none->IsDirty());
@@ -112,6 +114,12 @@ TEST_F(Editor, DrawDrawsWhatTouchesTheRectangleAndCleansOnlyWhatItCouldShow)
   EXPECT_EQ(mGui->mScreenCopies.size(), 2u);
   EXPECT_FALSE(hidden->IsDirty());
   EXPECT_TRUE(left->IsDirty());
+
+  // The whole editor: what lies outside it does not keep a control dirty.
+  IRECT whole(0, 0, 200, 100);
+  mGui->Draw(&whole);
+  EXPECT_FALSE(right->IsDirty());
+  EXPECT_FALSE(edge->IsDirty());
 
   HeadlessGraphics bare(nullptr, 10, 10);
   EXPECT_TRUE(bare.Draw(&r));
