@@ -334,7 +334,7 @@ TEST(GraphicsLice, DrawingBeforePrepDrawDoesNothingAndPrepDrawReplacesThePicture
 }
 
 // A small editor: a background and two bare bitmap controls, one showing frame 3 of a strip chosen by its
-// parameter, one blended over the background with half alpha.
+// parameter, one blended over the background with half alpha; drawn whole, then in part after a change.
 TEST(GraphicsLice, SmallEditorRendersItsControls)
 {
   constexpr Pixel bgTop = MakePixel(255, 40, 40, 40), bgBottom = MakePixel(255, 80, 80, 80);
@@ -369,6 +369,28 @@ TEST(GraphicsLice, SmallEditorRendersItsControls)
       return glassOver(y < 8 ? 40 : 80);
     return y < 8 ? bgTop : bgBottom;
   }, "small_editor"));
+
+  // A partial redraw after the strip's parameter changed: inside the rectangle the controls are composed
+  // again (the glass only where the rectangle cuts it), outside it the picture is left as it was.
+  g.SetParameterFromPlug(0, 0.0, true);
+  IRECT dirty;
+  ASSERT_TRUE(g.IsDirty(&dirty));
+  EXPECT_EQ(dirty, IRECT(2, 3, 8, 7));
+  constexpr Pixel marker = MakePixel(255, 1, 2, 3);
+  raster::Bitmap& pic = *g.GetDrawBitmap();
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x) pic.Row(y)[x] = marker;
+  IRECT part(0, 0, 20, 8);
+  g.Draw(&part);
+  EXPECT_TRUE(PictureMatches(pic, [&](int x, int y) {
+    if (!part.Contains(x, y))
+      return marker;
+    if (x >= 2 && x < 8 && y >= 3 && y < 7)
+      return frames[0];
+    if (x >= 18 && y >= 6)
+      return glassOver(40);
+    return bgTop;
+  }, "small_editor_partial"));
 }
 
 } // namespace
