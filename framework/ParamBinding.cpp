@@ -94,7 +94,12 @@ void ParamBinding::SetValue(int entry, double value)
 void ParamBinding::SetValue(int entry, const WDL_String& text)
 {
   if (!HasEntry(entry)) return;
-  RefreshFollowers(entry, [](ParamState& s, const IParam& p) { s.mText = p.mText; });
+  if (mPlug)
+  {
+    // A parameter's text is a string that a host thread may rewrite (under the plug mutex) while it is copied.
+    IPlugBase::IMutexLock lock(mPlug);
+    RefreshFollowers(entry, [](ParamState& s, const IParam& p) { s.mText = p.mText; });
+  }
   mParams[(size_t)entry].mText = text;
 }
 
