@@ -70,7 +70,8 @@ TEST_F(VstTestPlug, ShowsTheParametersOfItsDescription)
     float value;
     const char* display;
   } sets[] = {{kGain, 1.f, "+12.0"}, {kGain, 0.f, "-24.0"}, {kMode, 1.f, "Bright"}, {kPower, 0.f, "Off"},
-              {kFrequency, 0.5f, "632"}, {kSteps, 0.5f, "5"}, {kTrim, 0.75f, "+0.50"}};
+              {kFrequency, 0.5f, "632"}, {kFrequency, 1.f, "20000"}, {kFrequency, 0.f, "20"}, {kSteps, 0.5f, "5"},
+              {kTrim, 0.75f, "+0.50"}};
   for (const Set& s : sets)
   {
     mHost.SetParameter(s.param, s.value);
