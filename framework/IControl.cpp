@@ -82,14 +82,18 @@ void IControl::SetValueFromPlug(double value, int entry)
   else if (value == mBinding.GetValue(entry))
     return;
   mBinding.SetValue(entry, value);
-  SetDirty(false);
-  mRedrawRequested = true;
+  ValueChanged(false);
 }
 
 void IControl::SetValueFromPlug(const WDL_String& text, int entry)
 {
   mBinding.SetValue(entry, text);
-  SetDirty(false);
+  ValueChanged(false);
+}
+
+void IControl::ValueChanged(bool pushToPlug)
+{
+  SetDirty(pushToPlug);
   mRedrawRequested = true;
 }
 
@@ -105,15 +109,13 @@ void IControl::SetValueFromUserInput(double value, int entry)
   const double current = mBinding.GetValue(entry);
   if (value - 1e-13 <= current && current <= value + 1e-13) return;
   mBinding.SetValue(entry, value);
-  SetDirty(true);
-  mRedrawRequested = true;
+  ValueChanged(true);
 }
 
 void IControl::SetValueFromUserInput(const WDL_String& text, int entry)
 {
   mBinding.SetValue(entry, text);
-  SetDirty(true);
-  mRedrawRequested = true;
+  ValueChanged(true);
 }
 
 void IControl::Hide(bool hide)

@@ -85,6 +85,8 @@ private:
   // this call began one.
   bool BeginGesture();
   void EndGesture();
+  // After a new value or text: drawn in two successive passes; with pushToPlug every entry goes to the plug.
+  void ValueChanged(bool pushToPlug);
 
   bool mGestureOpen = false;
   int mGestureParamIdx = -1; // the parameter the open gesture began on, so that its end names the same one
