@@ -88,10 +88,8 @@ IPlugVST::IPlugVST(IPlugInstanceInfo instanceInfo, const IPlugResources* pResour
   SetOutputChannelConnections(0, nOutputs, true);
   SetSideChainChannelConnections(0, NSideChainChannels(), false);
 
-  mFloatInSlice.resize(nInputs);
-  mDoubleInSlice.resize(nInputs);
-  mFloatOutSlice.resize(nOutputs);
-  mDoubleOutSlice.resize(nOutputs);
+  mFloatSlices.Resize(nInputs, nOutputs);
+  mDoubleSlices.Resize(nInputs, nOutputs);
 
   SetBlockSize(1024);
 }
@@ -628,74 +626,59 @@ void IPlugVST::VSTPrepProcess()
 }
 
 template <class T, class Run>
-void IPlugVST::ProcessSliced(T** inputs, T** outputs, int nFrames, std::vector<T*>& inSlice,
-                             std::vector<T*>& outSlice, Run run)
+void IPlugVST::ProcessSliced(T** inputs, T** outputs, int nFrames, Run run)
 {
+  Slices<T>& slices = SlicesFor(inputs);
   const int block = GetBlockSize();
   if (nFrames <= 0 || block <= 0) return;
   // A host that announces channels must give a buffer for each; without them there is nothing to process.
-  for (size_t c = 0; c < inSlice.size(); ++c)
+  for (size_t c = 0; c < slices.mIn.size(); ++c)
     if (!inputs || !inputs[c]) return;
-  for (size_t c = 0; c < outSlice.size(); ++c)
+  for (size_t c = 0; c < slices.mOut.size(); ++c)
     if (!outputs || !outputs[c]) return;
   VSTPrepProcess();
   for (int done = 0; done < nFrames; done += block)
   {
     const int n = std::min(block, nFrames - done);
-    for (size_t c = 0; c < inSlice.size(); ++c) inSlice[c] = inputs[c] + done;
-    for (size_t c = 0; c < outSlice.size(); ++c) outSlice[c] = outputs[c] + done;
-    AttachInputBuffers(0, NInChannels(), inSlice.data(), n);
-    AttachOutputBuffers(0, NOutChannels(), outSlice.data());
-    run(n);
+    for (size_t c = 0; c < slices.mIn.size(); ++c) slices.mIn[c] = inputs[c] + done;
+    for (size_t c = 0; c < slices.mOut.size(); ++c) slices.mOut[c] = outputs[c] + done;
+    AttachInputBuffers(0, NInChannels(), slices.mIn.data(), n);
+    AttachOutputBuffers(0, NOutChannels(), slices.mOut.data());
+    run(*this, n);
+  }
+}
+
+template <class T, class Run>
+void IPlugVST::ProcessEntry(AEffect* pEffect, T** inputs, T** outputs, VstInt32 nFrames, Run run)
+{
+  try
+  {
+    IPlugVST* pPlug = PlugOf(pEffect);
+    if (!pPlug) return;
+    ScopedFlushToZero ftz;
+    IMutexLock lock(pPlug);
+    pPlug->ProcessSliced(inputs, outputs, nFrames, run);
+  }
+  catch (...)
+  {
   }
 }
 
 void IPlugVST::VSTProcess(AEffect* pEffect, float** inputs, float** outputs, VstInt32 nFrames)
 {
-  try
-  {
-    IPlugVST* pPlug = PlugOf(pEffect);
-    if (!pPlug) return;
-    ScopedFlushToZero ftz;
-    IMutexLock lock(pPlug);
-    pPlug->ProcessSliced(inputs, outputs, nFrames, pPlug->mFloatInSlice, pPlug->mFloatOutSlice,
-                         [pPlug](int n) { pPlug->ProcessBuffersAccumulating(FloatTag(), n); });
-  }
-  catch (...)
-  {
-  }
+  ProcessEntry(pEffect, inputs, outputs, nFrames,
+               [](IPlugVST& plug, int n) { plug.ProcessBuffersAccumulating(FloatTag(), n); });
 }
 
 void IPlugVST::VSTProcessReplacing(AEffect* pEffect, float** inputs, float** outputs, VstInt32 nFrames)
 {
-  try
-  {
-    IPlugVST* pPlug = PlugOf(pEffect);
-    if (!pPlug) return;
-    ScopedFlushToZero ftz;
-    IMutexLock lock(pPlug);
-    pPlug->ProcessSliced(inputs, outputs, nFrames, pPlug->mFloatInSlice, pPlug->mFloatOutSlice,
-                         [pPlug](int n) { pPlug->ProcessBuffers(FloatTag(), n); });
-  }
-  catch (...)
-  {
-  }
+  ProcessEntry(pEffect, inputs, outputs, nFrames, [](IPlugVST& plug, int n) { plug.ProcessBuffers(FloatTag(), n); });
 }
 
 void IPlugVST::VSTProcessDoubleReplacing(AEffect* pEffect, double** inputs, double** outputs, VstInt32 nFrames)
 {
-  try
-  {
-    IPlugVST* pPlug = PlugOf(pEffect);
-    if (!pPlug) return;
-    ScopedFlushToZero ftz;
-    IMutexLock lock(pPlug);
-    pPlug->ProcessSliced(inputs, outputs, nFrames, pPlug->mDoubleInSlice, pPlug->mDoubleOutSlice,
-                         [pPlug](int n) { pPlug->ProcessBuffers(DoubleTag(), n); });
-  }
-  catch (...)
-  {
-  }
+  ProcessEntry(pEffect, inputs, outputs, nFrames,
+               [](IPlugVST& plug, int n) { plug.ProcessBuffers(DoubleTag(), n); });
 }
 
 // ---- Entry point ----

@@ -109,10 +109,26 @@ private:
   void UpdateEditRect();
   // MIDI-capable plugs ask the host for MIDI at every block.
   void VSTPrepProcess();
-  // Runs `run` on pieces of at most the block size, the host's channel pointers offset for each piece.
+  // Offset host channel pointers for sliced process calls, sized at construction.
+  template <class T>
+  struct Slices
+  {
+    std::vector<T*> mIn, mOut;
+    void Resize(int nIn, int nOut)
+    {
+      mIn.resize((size_t)nIn);
+      mOut.resize((size_t)nOut);
+    }
+  };
+  Slices<float>& SlicesFor(float**) { return mFloatSlices; }
+  Slices<double>& SlicesFor(double**) { return mDoubleSlices; }
+  // Runs run(plug, n) on pieces of at most the block size, the host's channel pointers offset for each piece.
   template <class T, class Run>
-  void ProcessSliced(T** inputs, T** outputs, int nFrames, std::vector<T*>& inSlice, std::vector<T*>& outSlice,
-                     Run run);
+  void ProcessSliced(T** inputs, T** outputs, int nFrames, Run run);
+  // What every process entry does around that: finds the plug, flushes subnormals, holds the plug mutex and
+  // lets no exception out.
+  template <class T, class Run>
+  static void ProcessEntry(AEffect* pEffect, T** inputs, T** outputs, VstInt32 nFrames, Run run);
 
   ERect mEditRect{};
   audioMasterCallback mHostCallback;
@@ -122,9 +138,8 @@ private:
   // The last state handed to or received from the host; their bytes stay valid until the next chunk call of
   // the same kind.
   ByteChunk mState, mBankState;
-  // Offset host channel pointers for sliced process calls, sized at construction.
-  std::vector<float*> mFloatInSlice, mFloatOutSlice;
-  std::vector<double*> mDoubleInSlice, mDoubleOutSlice;
+  Slices<float> mFloatSlices;
+  Slices<double> mDoubleSlices;
   AEffect mAEffect;
 };
 
