@@ -176,8 +176,9 @@ int IPlugVST::GetHost()
     char productStr[256] = {};
     HostCallback(audioMasterGetProductString, 0, 0, productStr);
     productStr[sizeof(productStr) - 1] = 0;
-    // The host's decimal version (2.4.1 as 20401) becomes the framework's version word.
-    long long v = HostCallback(audioMasterGetVendorVersion);
+    // The host's decimal version (2.4.1 as 20401) becomes the framework's version word. An answer no version
+    // has (negative, or a major number past 16 bits) is limited first, so that the arithmetic cannot overflow.
+    const long long v = std::clamp<long long>(HostCallback(audioMasterGetVendorVersion), 0, 32767LL * 10000 + 9999);
     int version = (int)((v / 10000) * 65536 + ((v % 10000) / 100) * 256 + v % 100);
     SetHost(productStr, version);
   }

@@ -474,6 +474,23 @@ TEST_F(VstDispatcher, HostIsAskedOnceAndGesturesReachIt)
   EXPECT_EQ(calls[2].index, 1);
 }
 
+TEST(VstHostIdentification, VendorVersionsBecomeVersionWords)
+{
+  const struct
+  {
+    VstIntPtr answer;
+    int word;
+  } cases[] = {{20401, 0x020401}, {0, 0}, {-20401, 0}, {VstIntPtr(1) << 62, (32767 << 16) | (99 << 8) | 99}};
+  for (const auto& c : cases)
+  {
+    TestHost host;
+    host.SetVendorVersion(c.answer);
+    ASSERT_TRUE(host.Create(StereoMain));
+    host.Dispatch(effOpen);
+    EXPECT_EQ(PlugOf(host)->GetHostVersionRaw(), c.word) << c.answer;
+  }
+}
+
 TEST(VstHostIdentification, StereoLimitForTheHostsThatNeedIt)
 {
   struct Case
