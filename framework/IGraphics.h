@@ -159,6 +159,7 @@ public:
   // After 21 consecutive clean ticks the controls get OnGUIIdle.
   bool IsDirty(IRECT* pR);
   // Draws the controls that touch *pR, then copies the picture to the screen (context null: the current one).
+  // A control drawn only in part stays dirty, so the next tick draws it whole.
   bool Draw(IRECT* pR, void* context = nullptr);
   void SetAllControlsDirty();
   void OnGUIIdle();
