@@ -594,12 +594,13 @@ bool IPlugBase::SerializePresets(ByteChunk* pChunk)
 int IPlugBase::UnserializePresets(ByteChunk* pChunk, int startPos)
 {
   int pos = startPos;
-  WDL_String name;
   for (int i = 0; i < mPresets.GetSize() && pos >= 0; ++i)
   {
     IPreset* pPreset = mPresets.Get(i);
+    // A fresh string per slot: an empty or unreadable name must not hand a slot the previous slot's name.
+    WDL_String name;
     pos = pChunk->GetStr(&name, pos);
-    pPreset->SetName(name.Get());
+    if (pos >= 0) pPreset->SetName(name.Get());
     uint8_t initialized = 0;
     pos = pChunk->Get(&initialized, pos);
     pPreset->mInitialized = initialized != 0;

@@ -229,6 +229,26 @@ TEST_F(PlugPresets, BankRoundTrip)
   EXPECT_EQ(Values(other), (std::vector<double>{1.0, 4.0, 440.0}));
 }
 
+TEST_F(PlugPresets, BankNamesBelongToTheirOwnSlots)
+{
+  // Slot 0 named "A", slot 1 with an empty name; then the same bank cut after slot 0.
+  const uint8_t unused = 0;
+  ByteChunk bank, cut;
+  bank.PutStr("A");
+  bank.Put(&unused);
+  cut.PutChunk(&bank);
+  bank.PutStr("");
+  bank.Put(&unused);
+
+  EXPECT_EQ(mPlug.UnserializePresets(&bank, 0), bank.Size());
+  EXPECT_STREQ(mPlug.GetPresetName(1), "");
+
+  FakePlug other("1-1+0 2-2+0", 3, 2);
+  InitParams(other);
+  EXPECT_EQ(other.UnserializePresets(&cut, 0), -1);
+  EXPECT_STREQ(other.GetPresetName(1), "- 1 -");
+}
+
 TEST(PlugParameterFromGUI, SetsTheValueThenTellsTheHostThenTheControlsThenTheEffect)
 {
   CallLog editorLog; // outlives the plug, which deletes the editor
