@@ -638,9 +638,10 @@ void IPlugVST::ProcessSliced(T** inputs, T** outputs, int nFrames, Run run)
   for (size_t c = 0; c < slices.mOut.size(); ++c)
     if (!outputs || !outputs[c]) return;
   VSTPrepProcess();
-  for (int done = 0; done < nFrames; done += block)
+  // Advancing by the piece just done keeps the count at most nFrames, so it cannot overflow near INT_MAX.
+  for (int done = 0, n = 0; done < nFrames; done += n)
   {
-    const int n = std::min(block, nFrames - done);
+    n = std::min(block, nFrames - done);
     for (size_t c = 0; c < slices.mIn.size(); ++c) slices.mIn[c] = inputs[c] + done;
     for (size_t c = 0; c < slices.mOut.size(); ++c) slices.mOut[c] = outputs[c] + done;
     AttachInputBuffers(0, NInChannels(), slices.mIn.data(), n);
