@@ -249,6 +249,8 @@ double IParam::KindRuleFromNormalized(double n) const
   default: break;
   }
   if (mUseCurve) return GetValueFromCurve(n);
+  // As for the laws: the top end is the maximum itself, not a sum that rounds just below it.
+  if (Limit01(n) == 1.0) return mMax;
   const double v = mMin + (mMax - mMin) * Limit01(n);
   return v > mMax ? mMax : v;
 }

@@ -160,6 +160,12 @@ TEST(Param, KindRules)
     r.p->SetNormalized(r.n);
     EXPECT_NEAR(r.value, r.p->mValue, 1e-12) << r.p->mName << " n=" << r.n;
   }
+  // min + (max - min) rounds below max here; the top end is max exactly.
+  IParam x;
+  x.InitDouble("x", -30, -30, -13.6, 0.1, true, false, "", "");
+  x.SetNormalized(1.0);
+  EXPECT_EQ(-13.6, x.mValue);
+
   EXPECT_EQ(1.0, b.GetNormalized(0.51));
   EXPECT_EQ(0.0, b.GetNormalized(0.5));
   EXPECT_EQ(1.0, i.GetNormalized(12));
