@@ -6,7 +6,9 @@
 #include "IControl.h"
 #include "PlugTestFakes.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Parameters are doubles 0..10 (default 2.5, normalised 0.25) unless a test changes them.
@@ -53,6 +55,8 @@ public:
 
   bool mPushOnPress = false;
   int mIdle = 0;
+  // Values that reached the control on a thread other than the one that built it.
+  std::atomic<int> mForeignValues{0};
 
   bool Draw(IGraphics*) override
   {
@@ -81,6 +85,7 @@ public:
   void OnMouseOut() override { Note("out"); }
   void SetValueFromPlug(double value, int entry) override
   {
+    if (std::this_thread::get_id() != mBuilder) ++mForeignValues;
     Note("value " + std::to_string(entry) + " " + GestureRecordingPlug::Num(value));
     IControl::SetValueFromPlug(value, entry);
   }
@@ -93,4 +98,5 @@ private:
   }
   CallLog* mLog;
   std::string mName;
+  const std::thread::id mBuilder = std::this_thread::get_id();
 };

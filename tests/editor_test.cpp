@@ -330,7 +330,11 @@ TEST_F(Editor, HostThreadChangesAreHandedOverAtTheNextTick)
 {
   const int kParams = 4;
   std::vector<EventLogControl*> controls;
-  for (int p = 0; p < kParams; ++p) controls.push_back(Add(IRECT(p * 10, 0, p * 10 + 10, 10), p));
+  for (int p = 0; p < kParams; ++p)
+  {
+    controls.push_back(new EventLogControl(&mPlug, IRECT(p * 10, 0, p * 10 + 10, 10), p, nullptr, "c"));
+    mGui->AttachControl(controls.back());
+  }
   std::atomic<bool> stop{false};
   std::thread host([&] {
     for (int n = 0; n < 20000; ++n)
@@ -353,7 +357,10 @@ TEST_F(Editor, HostThreadChangesAreHandedOverAtTheNextTick)
   IRECT r;
   mGui->IsDirty(&r);
   for (int p = 0; p < kParams; ++p)
+  {
     EXPECT_EQ(controls[(size_t)p]->mBinding.GetValue(0), mPlug.GetParam(p)->GetNormalized()) << p;
+    EXPECT_EQ(controls[(size_t)p]->mForeignValues, 0) << p;
+  }
 }
 
 } // namespace
