@@ -14,7 +14,7 @@ namespace pngtest {
 
 // One PNG as libpng lays it out: rows of packed samples (16-bit samples big-endian), optional palette and
 // transparency chunk.
-struct PngSpec
+struct PngLayout
 {
   int width = 0;
   int height = 0;
@@ -56,20 +56,20 @@ inline void Flush(png_structp) {}
 inline void OnWarning(png_structp, png_const_charp) {}
 
 // Plain locals only: libpng may longjmp back here.
-inline bool Run(Encode& e, const PngSpec& spec)
+inline bool Run(Encode& e, const PngLayout& layout)
 {
   if (setjmp(png_jmpbuf(e.png)))
     return false;
   png_set_write_fn(e.png, e.out, Append, Flush);
-  png_set_IHDR(e.png, e.info, (png_uint_32)spec.width, (png_uint_32)spec.height, spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(e.png, e.info, (png_uint_32)layout.width, (png_uint_32)layout.height, layout.bitDepth, layout.colorType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty())
-    png_set_PLTE(e.png, e.info, spec.palette.data(), (int)spec.palette.size());
-  if (!spec.paletteAlpha.empty())
-    png_set_tRNS(e.png, e.info, spec.paletteAlpha.data(), (int)spec.paletteAlpha.size(), nullptr);
-  if (spec.hasTransparentColor)
-    png_set_tRNS(e.png, e.info, nullptr, 0, &spec.transparentColor);
+  if (!layout.palette.empty())
+    png_set_PLTE(e.png, e.info, layout.palette.data(), (int)layout.palette.size());
+  if (!layout.paletteAlpha.empty())
+    png_set_tRNS(e.png, e.info, layout.paletteAlpha.data(), (int)layout.paletteAlpha.size(), nullptr);
+  if (layout.hasTransparentColor)
+    png_set_tRNS(e.png, e.info, nullptr, 0, &layout.transparentColor);
   png_write_info(e.png, e.info);
   png_write_image(e.png, e.rows.data());
   png_write_end(e.png, nullptr);
@@ -78,28 +78,28 @@ inline bool Run(Encode& e, const PngSpec& spec)
 
 } // namespace detail
 
-// The PNG file's bytes, or an empty vector when libpng refuses the spec.
-inline std::vector<unsigned char> EncodePng(const PngSpec& spec)
+// The PNG file's bytes, or an empty vector when libpng refuses the layout.
+inline std::vector<unsigned char> EncodePng(const PngLayout& layout)
 {
   std::vector<unsigned char> out;
   detail::Encode e;
   e.out = &out;
-  for (const auto& row : spec.rows)
+  for (const auto& row : layout.rows)
     e.rows.push_back(const_cast<png_bytep>(row.data()));
-  if ((int)e.rows.size() != spec.height)
+  if ((int)e.rows.size() != layout.height)
     return {};
   e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, detail::OnError, detail::OnWarning);
-  if (!e.png || !(e.info = png_create_info_struct(e.png)) || !detail::Run(e, spec))
+  if (!e.png || !(e.info = png_create_info_struct(e.png)) || !detail::Run(e, layout))
     return {};
   return out;
 }
 
 // Any bitmap as an 8-bit RGBA image.
-inline PngSpec SpecOf(const raster::Bitmap& bm)
+inline PngLayout SpecOf(const raster::Bitmap& bm)
 {
-  PngSpec spec;
-  spec.width = bm.Width();
-  spec.height = bm.Height();
+  PngLayout layout;
+  layout.width = bm.Width();
+  layout.height = bm.Height();
   for (int y = 0; y < bm.Height(); ++y)
   {
     std::vector<unsigned char> row;
@@ -109,9 +109,9 @@ inline PngSpec SpecOf(const raster::Bitmap& bm)
       row.insert(row.end(), {(unsigned char)raster::PixelR(p), (unsigned char)raster::PixelG(p),
                              (unsigned char)raster::PixelB(p), (unsigned char)raster::PixelA(p)});
     }
-    spec.rows.push_back(std::move(row));
+    layout.rows.push_back(std::move(row));
   }
-  return spec;
+  return layout;
 }
 
 inline bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)

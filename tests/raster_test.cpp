@@ -489,16 +489,16 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-pngtest::PngSpec Spec(int w, int h, int colorType, int depth, std::function<Bytes(int y)> row)
+pngtest::PngLayout Spec(int w, int h, int colorType, int depth, std::function<Bytes(int y)> row)
 {
-  pngtest::PngSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.colorType = colorType;
-  spec.bitDepth = depth;
+  pngtest::PngLayout layout;
+  layout.width = w;
+  layout.height = h;
+  layout.colorType = colorType;
+  layout.bitDepth = depth;
   for (int y = 0; y < h; ++y)
-    spec.rows.push_back(row(y));
-  return spec;
+    layout.rows.push_back(row(y));
+  return layout;
 }
 
 // Overwrites the IHDR size of an encoded PNG, with a valid checksum, so only the size is wrong.
@@ -524,20 +524,20 @@ TEST(RasterPng, DecodesEveryLayoutToStraightRgba)
   struct Case
   {
     const char* what;
-    pngtest::PngSpec spec;
+    pngtest::PngLayout layout;
     std::function<Pixel(int x, int y)> want;
   };
   auto rgba = [](int x, int y) { return MakePixel(40 * y + x, 10 * x, 20 * y, 255 - x - y); };
-  pngtest::PngSpec palette = Spec(5, 2, PNG_COLOR_TYPE_PALETTE, 2, [](int y) {
+  pngtest::PngLayout palette = Spec(5, 2, PNG_COLOR_TYPE_PALETTE, 2, [](int y) {
     return Bytes{(unsigned char)(y == 0 ? 0x1B : 0xE4), 0x40}; // indices 0 1 2 3 1 / 3 2 1 0 1
   });
   palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
   palette.paletteAlpha = {0, 128}; // entries 2 and 3 stay opaque
   const int index[2][5] = {{0, 1, 2, 3, 1}, {3, 2, 1, 0, 1}};
-  pngtest::PngSpec greyKey = Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8, [](int) { return Bytes{5, 6, 7}; });
+  pngtest::PngLayout greyKey = Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8, [](int) { return Bytes{5, 6, 7}; });
   greyKey.hasTransparentColor = true;
   greyKey.transparentColor.gray = 6;
-  pngtest::PngSpec interlaced = Spec(7, 5, PNG_COLOR_TYPE_RGB_ALPHA, 8, [&](int y) {
+  pngtest::PngLayout interlaced = Spec(7, 5, PNG_COLOR_TYPE_RGB_ALPHA, 8, [&](int y) {
     Bytes row;
     for (int x = 0; x < 7; ++x)
     {
@@ -575,12 +575,12 @@ TEST(RasterPng, DecodesEveryLayoutToStraightRgba)
   };
   for (const Case& c : cases)
   {
-    const Bytes png = pngtest::EncodePng(c.spec);
+    const Bytes png = pngtest::EncodePng(c.layout);
     ASSERT_FALSE(png.empty()) << c.what;
     const std::unique_ptr<MemoryBitmap> bm = Decode(png);
     ASSERT_TRUE(bm) << c.what;
-    ASSERT_EQ(bm->Width(), c.spec.width) << c.what;
-    ASSERT_EQ(bm->Height(), c.spec.height) << c.what;
+    ASSERT_EQ(bm->Width(), c.layout.width) << c.what;
+    ASSERT_EQ(bm->Height(), c.layout.height) << c.what;
     EXPECT_TRUE(PixelsAre(*bm, c.want, std::string("png_") + c.what)) << c.what;
   }
 }
