@@ -95,7 +95,7 @@ inline std::vector<unsigned char> EncodePng(const PngLayout& layout)
 }
 
 // Any bitmap as an 8-bit RGBA image.
-inline PngLayout SpecOf(const raster::Bitmap& bm)
+inline PngLayout LayoutOf(const raster::Bitmap& bm)
 {
   PngLayout layout;
   layout.width = bm.Width();
@@ -126,7 +126,7 @@ inline bool WriteFile(const std::string& path, const std::vector<unsigned char>&
 // Writes the bitmap to path (relative paths land in the test's working folder, the build tree).
 inline bool WriteBitmapPng(const raster::Bitmap& bm, const std::string& path)
 {
-  const std::vector<unsigned char> bytes = EncodePng(SpecOf(bm));
+  const std::vector<unsigned char> bytes = EncodePng(LayoutOf(bm));
   return !bytes.empty() && WriteFile(path, bytes);
 }
 

@@ -122,7 +122,7 @@ TEST(ImageStore, FailedLoadsThrowStoreNothingAndAreTriedAgain)
 {
   const int id = NextImageId();
   const raster::MemoryBitmap image = MakeImage(4, 4, [](int x, int y) { return MakePixel(255, x, y, 1); });
-  const std::vector<unsigned char> good = pngtest::EncodePng(pngtest::SpecOf(image));
+  const std::vector<unsigned char> good = pngtest::EncodePng(pngtest::LayoutOf(image));
   ASSERT_FALSE(good.empty());
   std::vector<unsigned char> corrupt = good;
   corrupt[corrupt.size() / 2] ^= 0x5A; // damages the compressed data or its checksum

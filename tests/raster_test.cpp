@@ -489,7 +489,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-pngtest::PngLayout Spec(int w, int h, int colorType, int depth, std::function<Bytes(int y)> row)
+pngtest::PngLayout MakeLayout(int w, int h, int colorType, int depth, std::function<Bytes(int y)> row)
 {
   pngtest::PngLayout layout;
   layout.width = w;
@@ -528,16 +528,16 @@ TEST(RasterPng, DecodesEveryLayoutToStraightRgba)
     std::function<Pixel(int x, int y)> want;
   };
   auto rgba = [](int x, int y) { return MakePixel(40 * y + x, 10 * x, 20 * y, 255 - x - y); };
-  pngtest::PngLayout palette = Spec(5, 2, PNG_COLOR_TYPE_PALETTE, 2, [](int y) {
+  pngtest::PngLayout palette = MakeLayout(5, 2, PNG_COLOR_TYPE_PALETTE, 2, [](int y) {
     return Bytes{(unsigned char)(y == 0 ? 0x1B : 0xE4), 0x40}; // indices 0 1 2 3 1 / 3 2 1 0 1
   });
   palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};
   palette.paletteAlpha = {0, 128}; // entries 2 and 3 stay opaque
   const int index[2][5] = {{0, 1, 2, 3, 1}, {3, 2, 1, 0, 1}};
-  pngtest::PngLayout greyKey = Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8, [](int) { return Bytes{5, 6, 7}; });
+  pngtest::PngLayout greyKey = MakeLayout(3, 1, PNG_COLOR_TYPE_GRAY, 8, [](int) { return Bytes{5, 6, 7}; });
   greyKey.hasTransparentColor = true;
   greyKey.transparentColor.gray = 6;
-  pngtest::PngLayout interlaced = Spec(7, 5, PNG_COLOR_TYPE_RGB_ALPHA, 8, [&](int y) {
+  pngtest::PngLayout interlaced = MakeLayout(7, 5, PNG_COLOR_TYPE_RGB_ALPHA, 8, [&](int y) {
     Bytes row;
     for (int x = 0; x < 7; ++x)
     {
@@ -550,15 +550,15 @@ TEST(RasterPng, DecodesEveryLayoutToStraightRgba)
   interlaced.interlaced = true;
 
   const Case cases[] = {
-      {"rgba8", pngtest::SpecOf(CoordinateImage(6, 4)), [](int x, int y) { return MakePixel(255, x, y, 77); }},
-      {"rgb8", Spec(2, 2, PNG_COLOR_TYPE_RGB, 8, [](int y) { return Bytes{1, 2, 3, 4, 5, (unsigned char)y}; }),
+      {"rgba8", pngtest::LayoutOf(CoordinateImage(6, 4)), [](int x, int y) { return MakePixel(255, x, y, 77); }},
+      {"rgb8", MakeLayout(2, 2, PNG_COLOR_TYPE_RGB, 8, [](int y) { return Bytes{1, 2, 3, 4, 5, (unsigned char)y}; }),
        [](int x, int y) { return x ? MakePixel(255, 4, 5, y) : MakePixel(255, 1, 2, 3); }},
-      {"grey4", Spec(4, 1, PNG_COLOR_TYPE_GRAY, 4, [](int) { return Bytes{0x0F, 0x3A}; }),
+      {"grey4", MakeLayout(4, 1, PNG_COLOR_TYPE_GRAY, 4, [](int) { return Bytes{0x0F, 0x3A}; }),
        [](int x, int) {
          const int v[4] = {0, 255, 3 * 17, 10 * 17};
          return MakePixel(255, v[x], v[x], v[x]);
        }},
-      {"grey+alpha", Spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, [](int) { return Bytes{9, 200, 250, 0}; }),
+      {"grey+alpha", MakeLayout(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, [](int) { return Bytes{9, 200, 250, 0}; }),
        [](int x, int) { return x ? MakePixel(0, 250, 250, 250) : MakePixel(200, 9, 9, 9); }},
       {"palette+tRNS", palette,
        [&](int x, int y) {
@@ -567,9 +567,9 @@ TEST(RasterPng, DecodesEveryLayoutToStraightRgba)
          return MakePixel(i < 2 ? palette.paletteAlpha[i] : 255, c.red, c.green, c.blue);
        }},
       {"grey key", greyKey, [](int x, int) { return MakePixel(x == 1 ? 0 : 255, 5 + x, 5 + x, 5 + x); }},
-      {"rgb16", Spec(1, 1, PNG_COLOR_TYPE_RGB, 16, [](int) { return Bytes{0x12, 0xFF, 0x80, 0x01, 0xFF, 0xFF}; }),
+      {"rgb16", MakeLayout(1, 1, PNG_COLOR_TYPE_RGB, 16, [](int) { return Bytes{0x12, 0xFF, 0x80, 0x01, 0xFF, 0xFF}; }),
        [](int, int) { return MakePixel(255, 0x12, 0x80, 0xFF); }},
-      {"rgba16", Spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, [](int) { return Bytes{1, 2, 3, 4, 5, 6, 7, 8}; }),
+      {"rgba16", MakeLayout(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, [](int) { return Bytes{1, 2, 3, 4, 5, 6, 7, 8}; }),
        [](int, int) { return MakePixel(7, 1, 3, 5); }},
       {"interlaced", interlaced, rgba},
   };
@@ -599,7 +599,7 @@ TEST(RasterPng, WrittenBitmapsLoadBackFromFile)
 
 TEST(RasterPng, DamagedOrOversizedFilesGiveNull)
 {
-  const Bytes good = pngtest::EncodePng(pngtest::SpecOf(CoordinateImage(16, 16)));
+  const Bytes good = pngtest::EncodePng(pngtest::LayoutOf(CoordinateImage(16, 16)));
   ASSERT_TRUE(Decode(good));
 
   std::vector<std::pair<std::string, Bytes>> bad;
