@@ -71,7 +71,7 @@ BENCHMARK(AntialiasedLine);
 
 void DecodePng(benchmark::State& state)
 {
-  const std::vector<unsigned char> png = pngtest::EncodePng(pngtest::SpecOf(Noise(600, 400, false)));
+  const std::vector<unsigned char> png = pngtest::EncodePng(pngtest::LayoutOf(Noise(600, 400, false)));
   for (auto _ : state)
     benchmark::DoNotOptimize(LoadPngFromMemory(png.data(), png.size()));
   PerPixel(state, 600L * 400);
