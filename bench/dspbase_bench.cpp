@@ -2,8 +2,8 @@
 // peak meter, on noise and on silence after a loud burst (where a meter without its flush would sit on
 // denormals).
 #include "KernelBench.h"
-#include "KyrIOSensor.h"
-#include "PPMAnalyser.h"
+#include "dsp/KyrIOSensor.h"
+#include "dsp/PPMAnalyser.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "LumivexHF.h"
 #include "LumivexLF.h"
 #include "LumivexParametric.h"
-#include "PPMAnalyser.h"
+#include "dsp/PPMAnalyser.h"
 
 using namespace Orvanne;
 using kernelbench::RATE;

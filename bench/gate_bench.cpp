@@ -3,7 +3,7 @@
 // gain-reduction word or meter), and on silence after a loud burst.
 #include "KernelBench.h"
 #include "KyrGateDsp.h"
-#include "PPMAnalyser.h"
+#include "dsp/PPMAnalyser.h"
 
 using kernelbench::RATE;
 

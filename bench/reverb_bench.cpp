@@ -3,7 +3,7 @@
 // and on silence after a loud burst.
 #include "KernelBench.h"
 #include "LumivexVerbKernel.h"
-#include "PPMAnalyser.h"
+#include "dsp/PPMAnalyser.h"
 
 #include <vector>
 

@@ -1,18 +1,33 @@
-# orvanne_library(<name> [DEPS <targets>...]): a static library of every .cpp in the calling folder,
-# with that folder on its include path; tests link it through orvanne_test_deps.
+# orvanne_library(<name> [FOLDERS <dirs>...] [INCLUDE <dir>] [DEPS <targets>...] [KERNEL]): a static library of
+# every .cpp in the given folders of the calling folder (default: the calling folder itself), with INCLUDE
+# (default: the calling folder) on its include path; tests link it through orvanne_test_deps. KERNEL marks the
+# libraries signal processing may use, which the DSP tests and benchmarks link alone (orvanne_kernel_deps).
 function(orvanne_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "KERNEL" "INCLUDE" "FOLDERS;DEPS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS .)
+  endif()
+  if(NOT ARG_INCLUDE)
+    set(ARG_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(sources "")
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${ARG_INCLUDE})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
   target_link_libraries(orvanne_test_deps INTERFACE ${name})
+  if(ARG_KERNEL)
+    target_link_libraries(orvanne_kernel_deps INTERFACE ${name})
+  endif()
 endfunction()
 
 # orvanne_stage_resources(<out-var> <files>...): copies each file into the staged resource folder of the build
@@ -43,7 +58,7 @@ endfunction()
 # nothing else, whose entry point creates the effect registered under UNIQUE_ID. Its resources are staged
 # beside it in the component bundle's Resources folder, as `make install` lays them out: the library in the
 # install prefix's root and "<bundle>/Contents/Resources" beside it.
-set(ORVANNE_VST_ENTRY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../framework/entry/VSTPluginMain.cpp)
+set(ORVANNE_VST_ENTRY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../framework/vst/entry/VSTPluginMain.cpp)
 set(ORVANNE_VST_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/vst-exports.map)
 function(orvanne_vst_plugin target)
   cmake_parse_arguments(ARG "NO_INSTALL" "UNIQUE_ID;OUTPUT_NAME" "SOURCES;RESOURCES;DEPS" ${ARGN})

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "HeadlessGraphics.h"
-#include "IControl.h"
+#include "editor/IControl.h"
 #include "PlugTestFakes.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // chosen size. Header-only.
 #pragma once
 
-#include "IGraphics.h"
+#include "editor/IGraphics.h"
 #include "NoWindowLayer.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the picture as a PNG file when it fails. Header-only.
 #pragma once
 
-#include "IGraphicsLice.h"
+#include "editor/IGraphicsLice.h"
 #include "NoWindowLayer.h"
 #include "PngLoader.h"
 #include "PngWriter.h"

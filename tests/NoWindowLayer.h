@@ -2,7 +2,7 @@
 // nothing or failure, so a test editor only has to say how it draws. Header-only.
 #pragma once
 
-#include "IGraphics.h"
+#include "editor/IGraphics.h"
 
 template <class Base>
 class NoWindowLayer : public Base

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "HeadlessGraphics.h"
-#include "IControl.h"
-#include "IPlugBase.h"
-#include "IPlugResources.h"
+#include "editor/IControl.h"
+#include "plug/IPlugBase.h"
+#include "plug/IPlugResources.h"
 
 #include <string>
 #include <vector>

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "DspTestUtil.h"
-#include "KernelInfo.h"
-#include "LinearRamp.h"
-#include "MiniDsp.h"
-#include "PPMAnalyser.h"
+#include "dsp/KernelInfo.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/MiniDsp.h"
+#include "dsp/PPMAnalyser.h"
 
 namespace
 {

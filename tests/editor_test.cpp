@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestFakes.h"
-#include "IBitmapControl.h"
-#include "IParam.h"
+#include "editor/IBitmapControl.h"
+#include "plug/IParam.h"
 
 #include <atomic>
 #include <stdexcept>

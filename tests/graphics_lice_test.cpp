@@ -1,8 +1,8 @@
 // The raster back end drawn off-screen and compared pixel by pixel: colour and blend translation, frame
 // selection, clipping to the drawing rectangle, rotation, scaling, lines and arcs, and a small editor.
-#include "IBitmapControl.h"
+#include "editor/IBitmapControl.h"
 #include "LiceTestGraphics.h"
-#include "ParamBinding.h"
+#include "editor/ParamBinding.h"
 #include "PlugTestFakes.h"
 
 #include <gtest/gtest.h>

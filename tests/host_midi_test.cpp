@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "HostLookup.h"
-#include "IMidiMsg.h"
-#include "Trace.h"
+#include "plug/HostLookup.h"
+#include "plug/IMidiMsg.h"
+#include "plug/Trace.h"
 
 TEST(HostLookup, KeywordTable)
 {

@@ -1,6 +1,6 @@
 // The process-wide image store: one decode per image however many threads load it, hue variants beside the
 // plain images, failed loads that store nothing, names that tell colliding IDs apart, caller's frame geometry.
-#include "ImageStore.h"
+#include "editor/ImageStore.h"
 #include "LiceTestGraphics.h"
 #include "RasterDraw.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "Maths.h"
+#include "dsp/Maths.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestFakes.h"
-#include "IParam.h"
-#include "ParamBinding.h"
+#include "plug/IParam.h"
+#include "editor/ParamBinding.h"
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "IParam.h"
+#include "plug/IParam.h"
 
 namespace
 {

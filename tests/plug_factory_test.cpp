@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "IPlugFactory.h"
+#include "plug/IPlugFactory.h"
 #include "PlugTestFakes.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // Resource location: how the resources folder is composed from folder and bundle or found from a bundle
 // identifier, bounded by the caller's buffer, and where the module finds its own folder.
-#include "BundleRegistry.h"
-#include "IPlugResources.h"
-#include "IPlugXML.h"
-#include "ModuleFolder.h"
+#include "plug/BundleRegistry.h"
+#include "plug/IPlugResources.h"
+#include "plug/IPlugXML.h"
+#include "plug/ModuleFolder.h"
 
 #include <gtest/gtest.h>
 

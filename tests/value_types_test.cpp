@@ -1,10 +1,10 @@
 // The editor's value types: rectangle operations, frame rectangles, bounded font names, colour constants.
 #include <gtest/gtest.h>
 
-#include "IBitmap.h"
-#include "IColor.h"
-#include "IRECT.h"
-#include "IText.h"
+#include "editor/IBitmap.h"
+#include "editor/IColor.h"
+#include "editor/IRECT.h"
+#include "editor/IText.h"
 
 #include <cstring>
 #include <string>

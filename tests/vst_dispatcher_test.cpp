@@ -5,10 +5,10 @@
 
 #include "HostBuffers.h"
 #include "HeadlessGraphics.h"
-#include "IControl.h"
-#include "IPlugFactory.h"
-#include "IPlugVST.h"
-#include "ScopedFlushToZero.h"
+#include "editor/IControl.h"
+#include "plug/IPlugFactory.h"
+#include "vst/IPlugVST.h"
+#include "vst/ScopedFlushToZero.h"
 #include "TestHost.h"
 
 #include <cmath>

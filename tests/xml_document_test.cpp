@@ -1,6 +1,6 @@
 // The XML description as a document: editor size, background, the parameter list, unreadable files, and the
 // number, word and image-ID rules every reader of the description shares.
-#include "IPlugXML.h"
+#include "plug/IPlugXML.h"
 #include "XmlFixture.h"
 
 #include <gtest/gtest.h>

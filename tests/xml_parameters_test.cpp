@@ -1,7 +1,7 @@
 // Setting up a plug's parameters from its XML description: kinds, ranges, laws, display texts and curves, the
 // reader's error texts, and numbers read under a host's comma-decimal locale.
-#include "IParam.h"
-#include "IPlugXML.h"
+#include "plug/IParam.h"
+#include "plug/IPlugXML.h"
 #include "PlugTestFakes.h"
 #include "XmlFixture.h"
 

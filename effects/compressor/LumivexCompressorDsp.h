@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "LinearRamp.h"
-#include "MiniDsp.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/MiniDsp.h"
 
 class LumivexCompressorDsp : public MiniDsp
 {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "EqCoefficient.h"
-#include "MiniDsp.h"
+#include "dsp/MiniDsp.h"
 #include "StereoBiquad.h"
 
 // Coefficient ids:

@@ -1,6 +1,6 @@
 #include "LumivexEqSection.h"
 
-#include "Maths.h"
+#include "dsp/Maths.h"
 
 namespace Orvanne
 {

@@ -1,6 +1,6 @@
 #include "LumivexHF.h"
 
-#include "Maths.h"
+#include "dsp/Maths.h"
 
 namespace Orvanne
 {

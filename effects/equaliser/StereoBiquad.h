@@ -3,7 +3,7 @@
 #pragma once
 
 #include "EqNoiseGen.h"
-#include "LinearRamp.h"
+#include "dsp/LinearRamp.h"
 
 // Coefficients, ramps and states are double: a low band at a high sample rate puts its poles within 1e-6 of
 // z = 1, where single precision leaves the response and even stability to rounding.

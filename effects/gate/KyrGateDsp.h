@@ -3,7 +3,7 @@
 // and reports the smallest gain it applied in word 2 of the info block.
 #pragma once
 
-#include "MiniDsp.h"
+#include "dsp/MiniDsp.h"
 
 class KyrGateDsp : public MiniDsp
 {

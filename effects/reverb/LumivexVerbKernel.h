@@ -2,7 +2,7 @@
 // and four series diffusers, mixed with the dry input. The right channel's delay lines are 23 samples longer.
 #pragma once
 
-#include "MiniDsp.h"
+#include "dsp/MiniDsp.h"
 #include "OnePole.h"
 #include "allpass.h"
 #include "comb.h"

@@ -2,7 +2,7 @@
 // that is read and then written every sample.
 #pragma once
 
-#include "MiniDsp.h"
+#include "dsp/MiniDsp.h"
 #include "VerbFlush.h"
 
 class VerbLine

@@ -1,8 +1,8 @@
 #include "IControl.h"
 
 #include "IGraphics.h"
-#include "IParam.h"
-#include "IPlugBase.h"
+#include "plug/IParam.h"
+#include "plug/IPlugBase.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include "IBitmapControl.h"
 #include "IControl.h"
-#include "IParam.h"
-#include "IPlugBase.h"
+#include "plug/IParam.h"
+#include "plug/IPlugBase.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // An editor text style: font name, size, colour, style, alignment and orientation.
 #pragma once
 
-#include "CopyCut.h"
+#include "plug/CopyCut.h"
 #include "IColor.h"
 
 struct IText

@@ -1,7 +1,7 @@
 #include "ParamBinding.h"
 
-#include "IParam.h"
-#include "IPlugBase.h"
+#include "plug/IParam.h"
+#include "plug/IPlugBase.h"
 
 #include <climits>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "CopyCut.h"
-#include "Maths.h"
+#include "dsp/Maths.h"
 
 namespace
 {

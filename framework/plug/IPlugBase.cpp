@@ -1,7 +1,7 @@
 #include "IPlugBase.h"
 
 #include "HostLookup.h"
-#include "IGraphics.h"
+#include "editor/IGraphics.h"
 #include "IPlugResources.h"
 #include "Trace.h"
 

@@ -1,9 +1,9 @@
 #include "IPlugVST.h"
 
-#include "HostLookup.h"
-#include "IGraphics.h"
+#include "plug/HostLookup.h"
+#include "editor/IGraphics.h"
 #include "ScopedFlushToZero.h"
-#include "Trace.h"
+#include "plug/Trace.h"
 #include "VstOpcodes.h"
 #include "WDL_Mutex.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "AEffect.h"
-#include "ByteChunk.h"
-#include "IPlugBase.h"
-#include "IPlugFactory.h"
+#include "plug/ByteChunk.h"
+#include "plug/IPlugBase.h"
+#include "plug/IPlugFactory.h"
 #include "VstStructures.h"
 
 #include <cstdint>

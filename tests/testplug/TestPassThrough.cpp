@@ -1,8 +1,8 @@
 #include "TestPassThrough.h"
 
-#include "IPlugResources.h"
-#include "IPlugXML.h"
-#include "ModuleFolder.h"
+#include "plug/IPlugResources.h"
+#include "plug/IPlugXML.h"
+#include "plug/ModuleFolder.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // and parameters of every kind and several laws that do nothing but be stored and shown.
 #pragma once
 
-#include "IPlugVST.h"
+#include "vst/IPlugVST.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 // The one symbol a VST 2 plug-in module exports. Compiled into each plug-in with its effect's unique ID
 // (ORVANNE_VST_UNIQUE_ID, four characters), so the modules differ only in this constant.
-#include "IPlugVST.h"
+#include "vst/IPlugVST.h"
 
 #ifndef ORVANNE_VST_UNIQUE_ID
 #error "ORVANNE_VST_UNIQUE_ID names the effect this module creates"
