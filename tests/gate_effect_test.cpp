@@ -164,3 +164,23 @@ TEST_F(MonoGate, KeyedModesGateTheOneChannel)
     EXPECT_LT(level, 0.01 * 0.2) << mode;
   }
 }
+
+TEST_F(GateTest, GainReductionFollowsTheKeyWhenTheLeftChannelIsSilent)
+{
+  gate.OnParamReset();
+  gate.ChangeValue(Gate::kThreshold, -20.0);
+  gate.ChangeValue(Gate::kRange, -40.0);
+  for (double mode : {0.75, 1.0})
+  {
+    gate.Change(Gate::kMode, mode);
+    // The right channel keys: loud, the gate opens; quiet, it shuts to the floor. The left channel is silent.
+    for (double amplitude : {0.5, 0.001})
+    {
+      auto in = fxtest::Noise(8192, amplitude);
+      std::fill(in[0].begin(), in[0].end(), 0.0);
+      HostBuffers<double> out(2, 8192);
+      fxtest::Run(gate, in, out);
+      EXPECT_NEAR(gate.GainReduction().load(), amplitude > 0.1 ? 1.0 : 0.01, 1e-3) << mode << " " << amplitude;
+    }
+  }
+}
