@@ -163,7 +163,8 @@ public:
   // After 21 consecutive clean ticks the controls get OnGUIIdle.
   bool IsDirty(IRECT* pR);
   // Draws the controls that touch *pR, then copies the picture to the screen (context null: the current one).
-  // A control drawn only in part stays dirty, so the next tick draws it whole.
+  // A control drawn only in part stays dirty, so the next tick draws it whole. A call made while a pass is
+  // running (from a modal loop inside a control's Draw) draws nothing, cleans nothing and answers false.
   bool Draw(IRECT* pR, void* context = nullptr);
   void SetAllControlsDirty();
   void OnGUIIdle();
@@ -222,4 +223,5 @@ private:
   std::vector<int> mHandOverIdx;      // scratch for the hand-over, sized once
   std::vector<double> mHandOverValue; // as above
   std::vector<int> mDrawList;         // scratch for Draw, grown only when controls are attached
+  bool mInDraw = false;               // a Draw pass is running
 };
