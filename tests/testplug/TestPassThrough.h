@@ -2,13 +2,24 @@
 // and parameters of every kind and several laws that do nothing but be stored and shown.
 #pragma once
 
+#ifdef ORVANNE_RTAS
+#include "rtas/IPlugRTAS.h"
+#else
 #include "vst/IPlugVST.h"
+#endif
 
 #include <atomic>
 
 namespace Orvanne
 {
-class TestPassThrough : public IPlugVST
+// The host interface follows the build, as the effects' does.
+#ifdef ORVANNE_RTAS
+typedef IPlugRTAS TestPassThroughBase;
+#else
+typedef IPlugVST TestPassThroughBase;
+#endif
+
+class TestPassThrough : public TestPassThroughBase
 {
 public:
   enum EParams
