@@ -35,9 +35,15 @@ public:
     ++mAttaches;
     mParent = pParent;
   }
-  void RemoveSubWindow() override { ++mRemoves; }
+  void RemoveSubWindow() override
+  {
+    ++mRemoves;
+    if (mRemovesOut) ++*mRemovesOut;
+  }
   int mAttaches = 0, mRemoves = 0;
   void* mParent = nullptr;
+  // Also counts here, for a test that outlives the editor.
+  int* mRemovesOut = nullptr;
 };
 
 // Counts its idle calls and the values that reach it off the thread the test names as the editor's owner.
@@ -79,7 +85,7 @@ public:
   }
 
   CallLog mLog;
-  int mSampleRateHooks = 0, mBlocks = 0;
+  int mSampleRateHooks = 0, mBlocks = 0, mGUIOpens = 0;
   std::vector<int> mBlockFrames;
   bool mThrowInProcess = false;
   // A helper thread's count of plug-mutex entries, read at the start and end of every block.
@@ -91,7 +97,12 @@ public:
     IMutexLock lock(this);
     mLog.push_back("change " + std::to_string(paramIdx));
   }
-  void OnSampleRateChanged() override { ++mSampleRateHooks; }
+  void OnGUIOpen() override { ++mGUIOpens; }
+  void OnSampleRateChanged() override
+  {
+    ++mSampleRateHooks;
+    mLog.push_back("rate " + std::to_string((int)GetSampleRate()));
+  }
   // The first side-chain sample of the last block, when one was attached.
   double mSideChainSample = 0.0;
   void ProcessDoubleReplacing(double** inputs, double** outputs, double** sideChain, int nFrames) override
@@ -125,7 +136,10 @@ public:
   {
     SpyGraphics* pGraphics = new SpyGraphics(this, W, H);
     pGraphics->AttachControl(new CountingControl(this, IRECT(0, 0, W, H), -1));
-    for (int i = 0; i < NParams(); ++i) pGraphics->AttachControl(new CountingControl(this, IRECT(0, 10 * i, 10, 10 * i + 10), i));
+    for (int i = 0; i < NParams(); ++i)
+      pGraphics->AttachControl(new CountingControl(this, IRECT(0, 10 * i, 10, 10 * i + 10), i));
+    // A binding whose parameter does not exist.
+    pGraphics->AttachControl(new CountingControl(this, IRECT(0, 40, 10, 50), 99));
     AttachGraphics(pGraphics);
   }
   static constexpr uint32_t ID() { return FourCharCode('q', 'k', 'f', 'e'); }
