@@ -329,14 +329,21 @@ TEST(GateKernel, InfoWordTwoHoldsTheSmallestGainOfTheBlock)
   EXPECT_NEAR(rig.info.minGain, lastGain, 1e-6f * lastGain);
   EXPECT_NEAR(toDb(rig.info.minGain), -30.0, 0.1);
 
-  // A frame whose delayed left sample is 0 tells nothing: a block of silence on the left keeps the marker.
-  rig.info.minGain = 2.0f;
+  // Every frame counts, whatever its left sample: with silence on the left the right channel still keys the
+  // gate, which releases another 32 dB over the block, and the marker follows it down.
   const std::vector<float> zeros(64, 0.0f);
-  rig.run(zeros, quiet, outL, outR, 64);  // the first 10 frames still carry the left input of the last block
-  EXPECT_LT(rig.info.minGain, lastGain);
   rig.info.minGain = 2.0f;
   rig.run(zeros, quiet, outL, outR, 64);
-  EXPECT_EQ(rig.info.minGain, 2.0f);
+  const float gain = outR[63] / quiet[53];
+  EXPECT_NEAR(rig.info.minGain, gain, 1e-6f * gain);
+  EXPECT_NEAR(toDb(rig.info.minGain), toDb(lastGain) - 32.0, 0.5);
+
+  // Keyed on the right with a silent left channel, both outputs are silent, yet the gate sits at its -80 dB
+  // floor and the marker says so.
+  rig.set(KyrGateDsp::kMode, 3.0f);
+  rig.info.minGain = 2.0f;
+  rig.run(zeros, quiet, outL, outR, 64);
+  EXPECT_NEAR(toDb(rig.info.minGain), -80.0, 0.2);
 
   // Power off: word 2 = 1.0 and both sensor words 0.
   rig.info.word0 = 2;

@@ -219,12 +219,9 @@ void KyrGateDsp::Process(float** inputs, long, float** outputs, long, unsigned l
         break;
     }
 
-    // The gain as seen on the delayed left sample; a frame whose delayed left sample is 0 tells nothing.
-    if (dL != 0.0f && mGateInfo)
-    {
-      const float w = std::fabs((g * dL) / dL);
-      if ((double)mGateInfo->minGain > (double)w) mGateInfo->minGain = w;
-    }
+    // Every frame's gain counts, whatever the samples it multiplies: a silent left channel must not freeze the
+    // gain-reduction reading while the key on the right keeps the gate working.
+    if (mGateInfo && mGateInfo->minGain > g) mGateInfo->minGain = g;
 
     mSensor.processOutput(oL, oR);
     outL[i] = oL;

@@ -214,6 +214,15 @@ bool IGraphics::CoversVisiblePart(const IRECT& r, const IRECT& control) const
 
 bool IGraphics::Draw(IRECT* pR, void* context)
 {
+  // A control may run a modal loop inside its Draw (a popup menu); a pass started from inside it would reuse
+  // the draw list and the drawing rectangle of the pass still running.
+  if (mInDraw) return false;
+  struct Guard
+  {
+    bool& flag;
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+  } guard(mInDraw);
   mDrawRECT = *pR;
   if (mControls.GetSize() == 0) return true;
   // Every drawing primitive is clipped to the rectangle, so a control is cleaned only when the rectangle holds

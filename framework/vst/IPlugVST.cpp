@@ -497,7 +497,7 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opCode, VstInt32 idx, VstIntPtr value, voi
 
     case effCanDo: return ptr ? CanDo(static_cast<const char*>(ptr)) : 0;
 
-    case effGetTailSize: return kTailSize;
+    case effGetTailSize: return GetTailSize();
 
     case effGetVstVersion: return kVstVersion;
 
