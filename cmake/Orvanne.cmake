@@ -114,6 +114,18 @@ function(orvanne_vst_plugin target)
   endif()
 endfunction()
 
+# orvanne_gtest(<target> [X11]): registers every test of a GoogleTest executable with CTest. No test inherits a
+# display (the X11 tests start their own Xvfb, tests/XvfbDisplay.h) and no test can open a dialog: a message box
+# writes one line to standard error and answers at once. X11 marks the executable's tests with the label x11.
+function(orvanne_gtest target)
+  cmake_parse_arguments(ARG "X11" "" "" ${ARGN})
+  set(props ENVIRONMENT "ORVANNE_NO_DIALOGS=1" ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  if(ARG_X11)
+    list(APPEND props LABELS x11)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
 # orvanne_effect(<NAME> TARGET <target> UNIQUE_ID <4 chars> OUTPUT_NAME <name> SOURCES <files>... XML <file>
 #                KERNEL <kernel library>)
 # One of the suite's effects. Its plug class is compiled once into the OBJECT library <target>_effect, which the

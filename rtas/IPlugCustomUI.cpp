@@ -79,6 +79,8 @@ void IPlugCustomUI::IdleEditor()
   if (!mGraphics) return;
   mGraphics->ApplyPendingParameters();
   mGraphics->OnGUIIdle();
+  // On Linux nothing else pumps the editor's view: the window layer runs no thread of its own.
+  mGraphics->OnHostIdle();
 }
 
 void IPlugCustomUI::DrawEditor(short left, short top, short right, short bottom)

@@ -40,7 +40,8 @@ public:
     ++mRemoves;
     if (mRemovesOut) ++*mRemovesOut;
   }
-  int mAttaches = 0, mRemoves = 0;
+  void OnHostIdle() override { ++mHostIdles; }
+  int mAttaches = 0, mRemoves = 0, mHostIdles = 0;
   void* mParent = nullptr;
   // Also counts here, for a test that outlives the editor.
   int* mRemovesOut = nullptr;

@@ -159,6 +159,7 @@ TEST(RTASEditor, IdleHandsOverHostChangesAndIdlesEveryControlOnce)
   insert.process->Idle();
   EXPECT_DOUBLE_EQ(insert.plug->Control(2)->Value(), insert.plug->GetParam(1)->GetNormalized());
   EXPECT_EQ(insert.process->IdleCount(), 1);
+  EXPECT_EQ(insert.spy->mHostIdles, 1);
   for (int i = 0; i < insert.spy->NControls(); ++i) EXPECT_EQ(insert.plug->Control(i)->mIdle, 1) << i;
 }
 
