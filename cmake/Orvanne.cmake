@@ -46,19 +46,25 @@ function(orvanne_library name)
   endif()
 endfunction()
 
-# orvanne_stage_resources(<out-var> <files>...): copies each file into the staged resource folder of the build
-# tree (ORVANNE_STAGE_RESOURCES), once per file however many plug-ins name it; <out-var> gets the copy targets.
+# orvanne_stage_resources(<out-var> [STAGE_DIR <dir>] <files>...): copies each file into the resource folder of
+# the bundle staged in <dir> (default ORVANNE_STAGE_DIR, so ORVANNE_STAGE_RESOURCES), once per file and folder
+# however many modules name it; <out-var> gets the copy targets.
 function(orvanne_stage_resources out_var)
+  cmake_parse_arguments(ARG "" "STAGE_DIR" "" ${ARGN})
+  set(resources "${ORVANNE_STAGE_RESOURCES}")
+  if(ARG_STAGE_DIR)
+    set(resources "${ARG_STAGE_DIR}/${ORVANNE_BUNDLE_NAME}/Contents/Resources")
+  endif()
   set(stage_targets "")
-  foreach(file ${ARGN})
+  foreach(file ${ARG_UNPARSED_ARGUMENTS})
     get_filename_component(source "${file}" ABSOLUTE)
     get_filename_component(name "${source}" NAME)
-    string(MD5 key "${source}")
+    string(MD5 key "${source}|${resources}")
     set(stage_target orvanne_stage_${key})
     if(NOT TARGET ${stage_target})
-      set(staged "${ORVANNE_STAGE_RESOURCES}/${name}")
+      set(staged "${resources}/${name}")
       add_custom_command(OUTPUT "${staged}"
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${ORVANNE_STAGE_RESOURCES}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${resources}"
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${staged}"
         DEPENDS "${source}" VERBATIM)
       add_custom_target(${stage_target} DEPENDS "${staged}")

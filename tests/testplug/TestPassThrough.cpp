@@ -2,6 +2,7 @@
 
 #include "editor/IBitmapControl.h"
 #include "editor/IGraphicsMac.h"
+#include "plug/FourCharCode.h"
 #include "plug/IPlugResources.h"
 #include "plug/IPlugXML.h"
 #include "plug/ModuleFolder.h"
@@ -18,7 +19,7 @@ int ParameterCount(const IPlugResources* pResources)
   return pXML && pXML->IsLoaded() ? pXML->NParams() : 0;
 }
 
-constexpr uint32_t kUniqueID = (uint32_t)FourCC('q', 'k', 't', 'p');
+constexpr uint32_t kUniqueID = FourCharCode('q', 'k', 't', 'p');
 
 IPlugFactoryImpl<Orvanne::TestPassThrough, kUniqueID> sTestPassThroughFactory(
   "Orvanne Test Pass-Through", "", "", ModuleFolder::ResourceFolder(), "Orvanne Plug-in Suite.component",
@@ -28,9 +29,9 @@ IPlugFactoryImpl<Orvanne::TestPassThrough, kUniqueID> sTestPassThroughFactory(
 namespace Orvanne
 {
 TestPassThrough::TestPassThrough(IPlugInstanceInfo info, const IPlugResources* pResources)
-  : IPlugVST(info, pResources, ParameterCount(pResources), "1-1+0 2-2+0", 1, "Orvanne Test Pass-Through", "",
+  : TestPassThroughBase(info, pResources, ParameterCount(pResources), "1-1+0 2-2+0", 1, "Orvanne Test Pass-Through", "",
              "Halvenor", "https://example.invalid", "support@example.invalid", 0x0107, (int)kUniqueID,
-             FourCC('Q', 'V', 'R', 'M'), IPlugGUID{{0, 0, (uint32_t)FourCC('Q', 'V', 'R', 'M'), kUniqueID}}, 0,
+             (int)FourCharCode('Q', 'V', 'R', 'M'), IPlugGUID{{0, 0, FourCharCode('Q', 'V', 'R', 'M'), kUniqueID}}, 0,
              false, true, "Effect")
 {
   if (NParams() != kNumParams)

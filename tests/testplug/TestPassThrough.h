@@ -3,13 +3,24 @@
 // background and the power switch) for the window layer's tests.
 #pragma once
 
+#ifdef ORVANNE_RTAS
+#include "rtas/IPlugRTAS.h"
+#else
 #include "vst/IPlugVST.h"
+#endif
 
 #include <atomic>
 
 namespace Orvanne
 {
-class TestPassThrough : public IPlugVST
+// The host interface follows the build, as the effects' does.
+#ifdef ORVANNE_RTAS
+typedef IPlugRTAS TestPassThroughBase;
+#else
+typedef IPlugVST TestPassThroughBase;
+#endif
+
+class TestPassThrough : public TestPassThroughBase
 {
 public:
   enum EParams
