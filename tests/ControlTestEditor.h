@@ -1,0 +1,103 @@
+// An off-screen editor for the control tests: the raster back end without a window, with fixed text metrics
+// (6 pixels per character) and recorded text, a scripted popup menu, and recorded URL opening, file prompts
+// and value prompts. Header-only.
+#pragma once
+
+#include "LiceTestGraphics.h"
+#include "editor/PopupMenu.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Records its items and answers the choice it was given; `onShow` runs inside Show, as a modal loop would.
+class ScriptedPopupMenu : public PopupMenu
+{
+public:
+  struct Item
+  {
+    std::string text;
+    bool checked;
+  };
+  struct Script
+  {
+    int answer = 0;
+    int shows = 0;
+    int deleted = 0;
+    std::vector<Item> items; // of the last menu shown
+    std::function<void()> onShow;
+  };
+
+  explicit ScriptedPopupMenu(Script* pScript) : mScript(pScript) {}
+  ~ScriptedPopupMenu() override { ++mScript->deleted; }
+
+  void AddMenuItem(WDL_String& text, bool check) override { mItems.push_back({text.Get(), check}); }
+  int Show(void*) override
+  {
+    ++mScript->shows;
+    mScript->items = mItems;
+    mItems.clear();
+    if (mScript->onShow) mScript->onShow();
+    return mScript->answer;
+  }
+  void ClearMenu() override { mItems.clear(); }
+
+private:
+  Script* mScript;
+  std::vector<Item> mItems;
+};
+
+class ControlTestEditor : public OffscreenGraphics
+{
+public:
+  static constexpr int kCharWidth = 6;
+
+  struct TextCall
+  {
+    std::string text;
+    IRECT rect;
+    int size, style, align;
+    std::string font;
+    IColor color;
+  };
+
+  ControlTestEditor(int width, int height, IPlugBase* pPlug = nullptr) : OffscreenGraphics(width, height, pPlug) {}
+
+  std::vector<TextCall> mTexts;
+  ScriptedPopupMenu::Script mMenu;
+  bool mMenuAvailable = true;
+  std::vector<std::string> mURLs;
+  bool mURLOpens = false;
+  int mFilePrompts = 0;
+  bool mFileChosen = false;
+  int mPrompts = 0;
+
+  bool DrawIText(IText* pTxt, const char* str, IRECT* pR) override
+  {
+    mTexts.push_back({str, *pR, pTxt->mSize, pTxt->mStyle, pTxt->mAlign, pTxt->mFont, pTxt->mColor});
+    return true;
+  }
+  int GetITextStringWidth(IText*, const char* str) override { return kCharWidth * (int)strlen(str); }
+  void PromptUserInput(IControl*, IParam*) override { ++mPrompts; }
+  bool OpenURL(const char* url, const char*, const char*, const char*) override
+  {
+    mURLs.push_back(url);
+    return mURLOpens;
+  }
+  bool PromptForFile(WDL_String* pFile, const WDL_String&, IGraphics::EFileAction, const char*, const char*) override
+  {
+    ++mFilePrompts;
+    if (mFileChosen) pFile->Set("/tmp/chosen.wav");
+    return mFileChosen;
+  }
+  PopupMenu* CreatePopupMenu() override { return mMenuAvailable ? new ScriptedPopupMenu(&mMenu) : nullptr; }
+  void* GetWindow() override { return this; }
+
+  // One timer tick: the dirty poll, then a pass over what it found.
+  bool Tick()
+  {
+    IRECT r;
+    if (!IsDirty(&r)) return false;
+    return Draw(&r);
+  }
+};
