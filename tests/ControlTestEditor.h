@@ -47,6 +47,32 @@ private:
   std::vector<Item> mItems;
 };
 
+namespace strip_test {
+
+// Frame k (1-based) of a frame-coded strip is filled with one opaque colour that names it.
+inline raster::Pixel FrameColor(int k, int tag = 77)
+{
+  return raster::MakePixel(255, k, 255 - k, tag);
+}
+
+// The frame a picture pixel shows: 0 when it shows no frame of a strip with that tag.
+inline int FrameAt(IGraphics* g, int x, int y, int tag = 77)
+{
+  const IColor c = g->GetPoint(x, y);
+  return (c.A == 255 && c.G == 255 - c.R && c.B == tag) ? c.R : 0;
+}
+
+// Writes a frame-coded strip of n frames of w x h as a PNG fixture; answers its path.
+inline std::string WriteStrip(const std::string& name, int w, int h, int n, bool vertical = true, int tag = 77)
+{
+  const int W = vertical ? w : w * n, H = vertical ? h * n : h;
+  return lice_test::WriteFixture(name, lice_test::MakeImage(W, H, [&](int x, int y) {
+    return FrameColor(1 + (vertical ? y / h : x / w), tag);
+  }));
+}
+
+} // namespace strip_test
+
 class ControlTestEditor : public OffscreenGraphics
 {
 public:
