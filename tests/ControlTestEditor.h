@@ -96,6 +96,7 @@ public:
   bool mURLOpens = false;
   int mFilePrompts = 0;
   bool mFileChosen = false;
+  std::function<void()> mOnFilePrompt; // runs while the file panel is open
   int mPrompts = 0;
 
   bool DrawIText(IText* pTxt, const char* str, IRECT* pR) override
@@ -113,6 +114,7 @@ public:
   bool PromptForFile(WDL_String* pFile, const WDL_String&, IGraphics::EFileAction, const char*, const char*) override
   {
     ++mFilePrompts;
+    if (mOnFilePrompt) mOnFilePrompt();
     if (mFileChosen) pFile->Set("/tmp/chosen.wav");
     return mFileChosen;
   }
