@@ -4,9 +4,12 @@
 #pragma once
 
 #include "LiceTestGraphics.h"
+#include "XmlFixture.h"
 #include "editor/PopupMenu.h"
+#include "plug/IPlugXML.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -129,3 +132,28 @@ public:
     return Draw(&r);
   }
 };
+
+// Builds a layout (what goes inside a `controls` element) onto the editor through the reader.
+inline void BuildLayout(const std::string& controls, IPlugBase* pPlug, IGraphics* pGui,
+                        IPlugXML::IControlFactory* pFactory)
+{
+  const std::string path = WriteTempXml("layout.xml", "<editor w=\"400\" h=\"400\"><controls>" + controls +
+                                                          "</controls></editor>");
+  IPlugXML xml(path.c_str());
+  ASSERT_TRUE(xml.IsLoaded()) << xml.GetLoadError();
+  xml.InitialiseControls(pPlug, pGui, pFactory);
+}
+
+// The text of the error a build throws, or "no error".
+inline std::string ErrorOf(const std::function<void()>& build)
+{
+  try
+  {
+    build();
+  }
+  catch (const std::runtime_error& e)
+  {
+    return e.what();
+  }
+  return "no error";
+}

@@ -5,7 +5,6 @@
 
 #include "ControlTestEditor.h"
 #include "EditorTestFakes.h"
-#include "XmlFixture.h"
 #include "suite/ControlFactory.h"
 #include "suite/GateModeSwitch.h"
 #include "suite/PowerSwitch.h"
@@ -32,25 +31,13 @@ protected:
   // attaching the editor does.
   void Load(const std::string& controls)
   {
-    const std::string path = WriteTempXml("suite.xml", "<editor w=\"300\" h=\"200\"><controls>" + controls +
-                                                           "</controls></editor>");
-    IPlugXML xml(path.c_str());
-    ASSERT_TRUE(xml.IsLoaded()) << xml.GetLoadError();
-    xml.InitialiseControls(&mPlug, mGui, &mFactory);
+    BuildLayout(controls, &mPlug, mGui, &mFactory);
     for (int i = 0; i < mPlug.NParams(); ++i)
       mGui->SetParameterFromPlug(i, mPlug.GetParam(i)->GetNormalized(), true);
   }
   std::string Error(const std::string& controls)
   {
-    try
-    {
-      Load(controls);
-    }
-    catch (const std::runtime_error& e)
-    {
-      return e.what();
-    }
-    return "no error";
+    return ErrorOf([&] { Load(controls); });
   }
   template <class T> T* Last() { return dynamic_cast<T*>(mGui->GetControl(mGui->NControls() - 1)); }
   int Automations() const

@@ -67,23 +67,11 @@ protected:
 
   void Load(const std::string& controls, bool withFactory = true)
   {
-    const std::string path = WriteTempXml("layout.xml", "<editor w=\"400\" h=\"400\"><controls>" + controls +
-                                                            "</controls></editor>");
-    IPlugXML xml(path.c_str());
-    ASSERT_TRUE(xml.IsLoaded()) << xml.GetLoadError();
-    xml.InitialiseControls(&mPlug, mGui, withFactory ? &mFactory : nullptr);
+    BuildLayout(controls, &mPlug, mGui, withFactory ? &mFactory : nullptr);
   }
   std::string Error(const std::string& controls)
   {
-    try
-    {
-      Load(controls);
-    }
-    catch (const std::runtime_error& e)
-    {
-      return e.what();
-    }
-    return "no error";
+    return ErrorOf([&] { Load(controls); });
   }
 
   GestureRecordingPlug mPlug{8};
