@@ -1,11 +1,14 @@
 #include "TestPassThrough.h"
 
+#include "editor/IBitmapControl.h"
+#include "editor/IGraphicsMac.h"
 #include "plug/FourCharCode.h"
 #include "plug/IPlugResources.h"
 #include "plug/IPlugXML.h"
 #include "plug/ModuleFolder.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace
@@ -33,7 +36,15 @@ TestPassThrough::TestPassThrough(IPlugInstanceInfo info, const IPlugResources* p
 {
   if (NParams() != kNumParams)
     throw std::runtime_error("There was an error loading a resource, please re-install this software");
-  pResources->GetXML()->InitialiseParameters(this, false, nullptr, nullptr);
+  IPlugXML* pXML = pResources->GetXML();
+  pXML->InitialiseParameters(this, false, nullptr, nullptr);
+
+  auto pGraphics = std::make_unique<IGraphicsMac>(this, pXML->mWidth, pXML->mHeight);
+  pGraphics->AttachBackground(pXML->mBackgroundID, pXML->mBackgroundFile.c_str());
+  IBitmap strip = pGraphics->LoadIBitmap(IPlugXML::ImageID("testplug_switch.png"), "testplug_switch.png", 2);
+  pGraphics->AttachControl(new IBitmapControl(
+    this, kSwitchX, kSwitchY, ParamBinding(this, kPower, 0.0, 1.0, -1, 1, false, {}, false), &strip));
+  AttachGraphics(pGraphics.release());
 }
 
 void TestPassThrough::OnParamChange(int paramIdx)
