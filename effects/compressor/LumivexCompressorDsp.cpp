@@ -147,12 +147,16 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
     return;
   }
 
+  // The input side of the sensor sees the raw input: the noise added below is at most 2^-66, far too small to
+  // move a sample across either threshold, so the states are those of input plus noise. It runs first, as the
+  // outputs may overwrite the inputs.
+  mSensor.processInputBlock(in0, in1, frames);
+
   // The per-frame state lives in locals for the block: the output stores could otherwise alias every float
   // member and force a reload of each one per frame.
   const float* table = mRing.data;
   int p = mRing.position;
   LinearRamp inGain = mInGain, outGain = mOutGain;
-  KyrIOSensor sensor = mSensor;
   float minGain = mInfoBlock ? mInfoBlock->minGain : 0.0f;
   const float threshold = mThreshold, attackGain = mAttackGain, attackCoef = mAttackCoef;
   const float releaseCoef = mReleaseCoef, ratioGain = mRatio * 0.166f;
@@ -166,7 +170,6 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
     if (p >= mRing.size) p = 0;
 
     const float gIn = inGain.next();
-    sensor.processInput(L, R);
     L *= gIn;
     R *= gIn;
 
@@ -195,7 +198,6 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
     const float k = gain * gOut;
     R *= k;
     L *= k;
-    sensor.processOutput(L, R);
     out0[i] = L;
     out1[i] = R;
   }
@@ -211,6 +213,6 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
   mRing.position = p;
   mInGain = inGain;
   mOutGain = outGain;
-  mSensor = sensor;
   if (mInfoBlock) mInfoBlock->minGain = minGain;
+  mSensor.processOutputBlock(out0, out1, frames);
 }

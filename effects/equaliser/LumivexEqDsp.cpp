@@ -26,14 +26,12 @@ void LumivexEqDsp::Process(float** inputs, long, float** outputs, long, unsigned
   float* outL = outputs[0];
   float* outR = outputs[1];
 
-  if (!mSensor.IsSuspended())
-    for (unsigned long i = 0; i < frames; ++i) mSensor.processInput(inL[i], inR[i]);
+  mSensor.processInputBlock(inL, inR, frames);  // before the filters, which may overwrite the inputs
 
   biquads[3].Process(inL, inR, outL, outR, frames);
   for (int b = 2; b >= 0; --b) biquads[b].Process(outL, outR, outL, outR, frames);
 
-  if (!mSensor.IsSuspended())
-    for (unsigned long i = 0; i < frames; ++i) mSensor.processOutput(outL[i], outR[i]);
+  mSensor.processOutputBlock(outL, outR, frames);
 }
 
 void LumivexEqDsp::SetCoefficient(short id, float value)

@@ -176,11 +176,13 @@ void KyrGateDsp::Process(float** inputs, long, float** outputs, long, unsigned l
   float* outL = outputs[0];
   float* outR = outputs[1];
 
+  // The sensor needs only each period's peaks: one pass over the inputs before they may be overwritten, one
+  // over the outputs after.
+  mSensor.processInputBlock(inL, inR, frames);
   for (unsigned long i = 0; i < frames; ++i)
   {
     const float L = inL[i];
     const float R = inR[i];
-    mSensor.processInput(L, R);
 
     const int p = mDelayPos;
     const float dL = mDelayL[p];
@@ -223,10 +225,11 @@ void KyrGateDsp::Process(float** inputs, long, float** outputs, long, unsigned l
     // gain-reduction reading while the key on the right keeps the gate working.
     if (mGateInfo && mGateInfo->minGain > g) mGateInfo->minGain = g;
 
-    mSensor.processOutput(oL, oR);
     outL[i] = oL;
     outR[i] = oR;
   }
+
+  mSensor.processOutputBlock(outL, outR, frames);
 
   // A non-finite input sample must not reach the block after the one it came in.
   for (int k = 0; k < LOOKAHEAD; ++k)

@@ -213,6 +213,7 @@ void LumivexVerbKernel::Process(float** inputs, long, float** outputs, long, uns
     return;
   }
 
+  mSensor.processInputBlock(inL, inR, frames);  // before the outputs may overwrite the inputs
   float aL = accL, aR = accR;
   for (unsigned long i = 0; i < frames; ++i)
   {
@@ -238,8 +239,8 @@ void LumivexVerbKernel::Process(float** inputs, long, float** outputs, long, uns
     const float oR = aR * wetR + xr * dryR;
     outL[i] = oL;
     outR[i] = oR;
-    mSensor.processIO(xl, xr, oL, oR);
   }
+  mSensor.processOutputBlock(outL, outR, frames);
   accL = aL;
   accR = aR;
 

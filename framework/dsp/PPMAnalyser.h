@@ -5,6 +5,10 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class PPMAnalyser
 {
 public:
@@ -31,11 +35,42 @@ public:
   float Release() const { return mRelease; }
   void Reset() { mLevel = 0.0f; }
 
-private:
+  // For a kernel that runs the meter inside its own per-frame loop, so that the meter's serial recurrence
+  // overlaps the kernel's work instead of taking a pass of its own: StartBlock gives the level to carry
+  // through the loop, Step advances it by one frame exactly as process does, EndBlock stores it.
+  // Audio thread; never block.
+  float StartBlock() const { return std::isfinite(mLevel) ? mLevel : 0.0f; }
+  float Step(float level, float left, float right) const
+  {
+    const float l = sanitise(left), r = sanitise(right);
+    return advance(level, l > r ? l : r, mAttack, mRelease);
+  }
+  void EndBlock(float level) { mLevel = level; }
+
+  // |x| with NaN as 0 and infinities as FLT_MAX, computed without a branch.
   static float sanitise(float x)
   {
+#if defined(__SSE2__)
+    // The compiler turns the portable form into branches on the NaN test; these are three mask operations.
+    __m128 v = _mm_andnot_ps(_mm_set_ss(-0.0f), _mm_set_ss(x));
+    v = _mm_and_ps(v, _mm_cmpord_ss(v, v));
+    return _mm_cvtss_f32(_mm_min_ss(v, _mm_set_ss(FLT_MAX)));
+#else
     x = std::fabs(x);
-    return x <= FLT_MAX ? x : (x == x ? FLT_MAX : 0.0f);
+    x = x == x ? x : 0.0f;
+    return x < FLT_MAX ? x : FLT_MAX;
+#endif
+  }
+
+private:
+  // One frame on a sanitised magnitude x. Choosing the coefficient, not the expression, keeps the recurrence
+  // free of data-dependent branches; the flush below is taken only at the end of a decay and in silence,
+  // where it is always predicted.
+  static float advance(float level, float x, float attack, float release)
+  {
+    const float c = (x > level) ? attack : release;
+    level = x + (level - x) * c;
+    return level < FLUSH_LEVEL ? 0.0f : level;
   }
 
   float mLevel;
