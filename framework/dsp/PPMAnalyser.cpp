@@ -16,15 +16,10 @@ bool PPMAnalyser::SetSampleRate(double sampleRate)
 
 float PPMAnalyser::process(const float* left, const float* right, unsigned long n)
 {
-  float level = StartBlock();
-  const float attack = mAttack, release = mRelease;
-  for (unsigned long i = 0; i < n; ++i)
-  {
-    const float l = sanitise(left[i]), r = sanitise(right[i]);
-    level = advance(level, l > r ? l : r, attack, release);
-  }
-  mLevel = level;
-  return level;
+  Run run = Start();
+  for (unsigned long i = 0; i < n; ++i) run.step(left[i], right[i]);
+  End(run);
+  return run.level;
 }
 
 float PPMAnalyser::bypass(unsigned long n)

@@ -36,16 +36,23 @@ public:
   void Reset() { mLevel = 0.0f; }
 
   // For a kernel that runs the meter inside its own per-frame loop, so that the meter's serial recurrence
-  // overlaps the kernel's work instead of taking a pass of its own: StartBlock gives the level to carry
-  // through the loop, Step advances it by one frame exactly as process does, EndBlock stores it.
+  // overlaps the kernel's work instead of taking a pass of its own: Start gives the state to carry through the
+  // loop in locals, its step advances it by one frame exactly as process does, and End stores the level.
   // Audio thread; never block.
-  float StartBlock() const { return std::isfinite(mLevel) ? mLevel : 0.0f; }
-  float Step(float level, float left, float right) const
+  struct Run
   {
-    const float l = sanitise(left), r = sanitise(right);
-    return advance(level, l > r ? l : r, mAttack, mRelease);
-  }
-  void EndBlock(float level) { mLevel = level; }
+    float level;
+    float attack;
+    float release;
+
+    void step(float left, float right)
+    {
+      const float l = sanitise(left), r = sanitise(right);
+      level = advance(level, l > r ? l : r, attack, release);
+    }
+  };
+  Run Start() const { return Run{std::isfinite(mLevel) ? mLevel : 0.0f, mAttack, mRelease}; }
+  void End(const Run& run) { mLevel = run.level; }
 
   // |x| with NaN as 0 and infinities as FLT_MAX, computed without a branch.
   static float sanitise(float x)
@@ -68,8 +75,18 @@ private:
   // where it is always predicted.
   static float advance(float level, float x, float attack, float release)
   {
+#if defined(__SSE2__)
+    // Both are finite and at least +0 (never -0), where the order of the bit patterns as integers is the order
+    // of the numbers: the integer compare takes a cycle where the float compare takes four, on the path that
+    // carries the level from frame to frame.
+    const __m128 l = _mm_set_ss(level), v = _mm_set_ss(x);
+    const __m128 rises = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_castps_si128(v), _mm_castps_si128(l)));
+    const __m128 c = _mm_or_ps(_mm_and_ps(rises, _mm_set_ss(attack)), _mm_andnot_ps(rises, _mm_set_ss(release)));
+    level = _mm_cvtss_f32(_mm_add_ss(v, _mm_mul_ss(_mm_sub_ss(l, v), c)));
+#else
     const float c = (x > level) ? attack : release;
     level = x + (level - x) * c;
+#endif
     return level < FLUSH_LEVEL ? 0.0f : level;
   }
 
