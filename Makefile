@@ -1,5 +1,6 @@
 # Two entry points for a fresh Debian machine: `make install` and `make test`.
-VSTDIR ?= $(HOME)/.vst
+# Where `make install` puts the plug-ins: as root the system folder hosts scan by default, otherwise the user's.
+VSTDIR ?= $(if $(filter 0,$(shell id -u)),/usr/local/lib/vst,$(HOME)/.vst)
 BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 

@@ -1,9 +1,10 @@
-# orvanne_library(<name> [FOLDERS <dirs>...] [INCLUDE <dir>] [DEPS <targets>...] [KERNEL]): a static library of
-# every .cpp in the given folders of the calling folder (default: the calling folder itself), with INCLUDE
-# (default: the calling folder) on its include path; tests link it through orvanne_test_deps. KERNEL marks the
-# libraries signal processing may use, which the DSP tests and benchmarks link alone (orvanne_kernel_deps).
+# orvanne_library(<name> [FOLDERS <dirs>...] [INCLUDE <dir>] [DEPS <targets>...] [EXCLUDE <files>...] [KERNEL]):
+# a static library of every .cpp in the given folders of the calling folder (default: the calling folder itself)
+# but the EXCLUDE files (relative to the calling folder), with INCLUDE (default: the calling folder) on its include
+# path; tests link it through orvanne_test_deps. KERNEL marks the libraries signal processing may use, which the
+# DSP tests and benchmarks link alone (orvanne_kernel_deps).
 function(orvanne_library name)
-  cmake_parse_arguments(ARG "KERNEL" "INCLUDE" "FOLDERS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "KERNEL" "INCLUDE" "FOLDERS;DEPS;EXCLUDE" ${ARGN})
   if(NOT ARG_FOLDERS)
     set(ARG_FOLDERS .)
   endif()
@@ -15,6 +16,21 @@ function(orvanne_library name)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
     list(APPEND sources ${found})
   endforeach()
+  if(ARG_EXCLUDE)
+    set(excluded "")
+    foreach(file ${ARG_EXCLUDE})
+      get_filename_component(file "${file}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND excluded "${file}")
+    endforeach()
+    set(kept "")
+    foreach(source ${sources})
+      get_filename_component(normal "${source}" ABSOLUTE)
+      if(NOT normal IN_LIST excluded)
+        list(APPEND kept "${source}")
+      endif()
+    endforeach()
+    set(sources ${kept})
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
@@ -30,19 +46,25 @@ function(orvanne_library name)
   endif()
 endfunction()
 
-# orvanne_stage_resources(<out-var> <files>...): copies each file into the staged resource folder of the build
-# tree (ORVANNE_STAGE_RESOURCES), once per file however many plug-ins name it; <out-var> gets the copy targets.
+# orvanne_stage_resources(<out-var> [STAGE_DIR <dir>] <files>...): copies each file into the resource folder of
+# the bundle staged in <dir> (default ORVANNE_STAGE_DIR, so ORVANNE_STAGE_RESOURCES), once per file and folder
+# however many modules name it; <out-var> gets the copy targets.
 function(orvanne_stage_resources out_var)
+  cmake_parse_arguments(ARG "" "STAGE_DIR" "" ${ARGN})
+  set(resources "${ORVANNE_STAGE_RESOURCES}")
+  if(ARG_STAGE_DIR)
+    set(resources "${ARG_STAGE_DIR}/${ORVANNE_BUNDLE_NAME}/Contents/Resources")
+  endif()
   set(stage_targets "")
-  foreach(file ${ARGN})
+  foreach(file ${ARG_UNPARSED_ARGUMENTS})
     get_filename_component(source "${file}" ABSOLUTE)
     get_filename_component(name "${source}" NAME)
-    string(MD5 key "${source}")
+    string(MD5 key "${source}|${resources}")
     set(stage_target orvanne_stage_${key})
     if(NOT TARGET ${stage_target})
-      set(staged "${ORVANNE_STAGE_RESOURCES}/${name}")
+      set(staged "${resources}/${name}")
       add_custom_command(OUTPUT "${staged}"
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${ORVANNE_STAGE_RESOURCES}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${resources}"
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${staged}"
         DEPENDS "${source}" VERBATIM)
       add_custom_target(${stage_target} DEPENDS "${staged}")
@@ -90,4 +112,46 @@ function(orvanne_vst_plugin target)
       install(FILES ${ARG_RESOURCES} DESTINATION "${ORVANNE_BUNDLE_NAME}/Contents/Resources")
     endif()
   endif()
+endfunction()
+
+# orvanne_gtest(<target> [X11]): registers every test of a GoogleTest executable with CTest. No test inherits a
+# display (the X11 tests start their own Xvfb, tests/XvfbDisplay.h) and no test can open a dialog: a message box
+# writes one line to standard error and answers at once. X11 marks the executable's tests with the label x11.
+function(orvanne_gtest target)
+  cmake_parse_arguments(ARG "X11" "" "" ${ARGN})
+  set(props ENVIRONMENT "ORVANNE_NO_DIALOGS=1" ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  if(ARG_X11)
+    list(APPEND props LABELS x11)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# orvanne_effect(<NAME> TARGET <target> UNIQUE_ID <4 chars> OUTPUT_NAME <name> SOURCES <files>... XML <file>
+#                KERNEL <kernel library>)
+# One of the suite's effects. Its plug class is compiled once into the OBJECT library <target>_effect, which the
+# plug-in and the effect's tests link (never a static library: nothing references the unit, so the linker would
+# drop it and its factory with it). The sources and the XML file are published, as absolute paths, in the global
+# properties ORVANNE_EFFECT_SOURCES_<NAME> and ORVANNE_EFFECT_XML_<NAME>, so that another build (the RTAS
+# bundle) can compile the same sources with its own switch and stage the same description.
+set(ORVANNE_EFFECTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../effects)
+function(orvanne_effect name)
+  cmake_parse_arguments(ARG "" "TARGET;UNIQUE_ID;OUTPUT_NAME;XML;KERNEL" "SOURCES" ${ARGN})
+  set(sources "")
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(source "${source}" ABSOLUTE)
+    list(APPEND sources "${source}")
+  endforeach()
+  get_filename_component(xml "${ARG_XML}" ABSOLUTE)
+  set_property(GLOBAL PROPERTY ORVANNE_EFFECT_SOURCES_${name} ${sources})
+  set_property(GLOBAL PROPERTY ORVANNE_EFFECT_XML_${name} "${xml}")
+
+  add_library(${ARG_TARGET}_effect OBJECT ${sources})
+  target_include_directories(${ARG_TARGET}_effect PUBLIC ${ORVANNE_EFFECTS_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${ARG_TARGET}_effect PUBLIC orvanne_framework ${ARG_KERNEL})
+  if(TARGET orvanne_images)
+    add_dependencies(${ARG_TARGET}_effect orvanne_images)
+  endif()
+  orvanne_vst_plugin(${ARG_TARGET} UNIQUE_ID ${ARG_UNIQUE_ID} OUTPUT_NAME "${ARG_OUTPUT_NAME}"
+    RESOURCES "${xml}"
+    DEPS ${ARG_TARGET}_effect)
 endfunction()

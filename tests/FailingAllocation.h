@@ -38,3 +38,21 @@ public:
 [[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// The non-throwing forms (factories use them) fail the same way and pair with the same delete.
+[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+  try
+  {
+    return ::operator new(n);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
+}
+[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept
+{
+  return ::operator new(n, tag);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -11,7 +11,7 @@ public:
   using Base::Base;
   using IGraphics::OpenWindow;
 
-  bool DrawIText(IText*, char*, IRECT*) override { return true; }
+  bool DrawIText(IText*, const char*, IRECT*) override { return true; }
   int GetITextStringWidth(IText*, const char*) override { return 0; }
   void PromptUserInput(IControl*, IParam*) override {}
   void SetTooltip(IControl*, WDL_String&) override {}

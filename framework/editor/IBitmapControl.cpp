@@ -2,6 +2,8 @@
 
 #include "IGraphics.h"
 
+#include <cmath>
+
 namespace {
 IBitmap CopyOf(const IBitmap* pBitmap)
 {
@@ -21,15 +23,19 @@ IBitmapControl::IBitmapControl(IPlugBase* pPlug, int x, int y, IBitmap* pBitmap,
 {
 }
 
-int IBitmapControl::FrameForValue() const
+int FilmStripFrame(const IBitmap& bitmap, double value)
 {
-  const int n = mBitmap.FrameCount();
-  if (n <= 1) return 1;
-  // The wheel of the base class may leave the value outside 0..1; clamping first keeps the conversion defined.
-  double v = mBinding.GetValue(0);
-  v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+  const int n = bitmap.FrameCount();
+  if (n <= 1 || !std::isfinite(value)) return 1;
+  // Wheels and computed positions leave values outside 0..1; clamping first keeps the conversion defined.
+  const double v = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
   const int f = (int)((n - 1) * v + 0.5) + 1;
   return f < 1 ? 1 : (f > n ? n : f);
+}
+
+int IBitmapControl::FrameForValue() const
+{
+  return FilmStripFrame(mBitmap, mBinding.GetValue(0));
 }
 
 bool IBitmapControl::Draw(IGraphics* pGraphics)

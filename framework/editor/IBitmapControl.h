@@ -4,6 +4,11 @@
 #include "IBitmap.h"
 #include "IControl.h"
 
+// The 1-based frame of a film strip for a normalised value: int((N - 1) * v + 0.5) + 1, limited to 1..N; a value
+// that is not finite gives frame 1. Every film-strip control draws through it, so no frame handed to the
+// editor ever lies outside the strip.
+int FilmStripFrame(const IBitmap& bitmap, double value);
+
 class IBitmapControl : public IControl
 {
 public:

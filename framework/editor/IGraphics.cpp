@@ -49,8 +49,7 @@ void IGraphics::AttachBackground(int ID, const char* name, int paramIdx, int nSt
   mMouseWheelControlIdx = 0;
   IControl* pBG;
   if (paramIdx >= 0)
-    pBG = new IBitmapControl(mPlug, 0, 0, ParamBinding(mPlug, paramIdx, 0.0, 1.0, -1, 1, false, {}, false), &bg,
-                             IChannelBlend::kBlendClobber);
+    pBG = new IBitmapControl(mPlug, 0, 0, ParamBinding::ForParam(mPlug, paramIdx), &bg, IChannelBlend::kBlendClobber);
   else
     pBG = new IBitmapControl(mPlug, 0, 0, &bg, IChannelBlend::kBlendClobber);
   mControls.Insert(0, pBG);
@@ -214,6 +213,15 @@ bool IGraphics::CoversVisiblePart(const IRECT& r, const IRECT& control) const
 
 bool IGraphics::Draw(IRECT* pR, void* context)
 {
+  // A control may run a modal loop inside its Draw (a popup menu); a pass started from inside it would reuse
+  // the draw list and the drawing rectangle of the pass still running.
+  if (mInDraw) return false;
+  struct Guard
+  {
+    bool& flag;
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+  } guard(mInDraw);
   mDrawRECT = *pR;
   if (mControls.GetSize() == 0) return true;
   // Every drawing primitive is clipped to the rectangle, so a control is cleaned only when the rectangle holds

@@ -78,7 +78,7 @@ public:
   // Text and the screen copy, window layer. Editor thread; they do not block.
   virtual bool DrawScreen(IRECT* pR) = 0;
   virtual bool DrawScreen(void* context, IRECT* pR) = 0;
-  virtual bool DrawIText(IText* pTxt, char* str, IRECT* pR) = 0;
+  virtual bool DrawIText(IText* pTxt, const char* str, IRECT* pR) = 0;
   virtual int GetITextStringWidth(IText* pTxt, const char* str) = 0;
 
   // Images, raster back end. Editor thread or the thread building the editor; they may allocate and block on
@@ -119,6 +119,10 @@ public:
   virtual void* OpenWindow(void* pWindow, void* pControl);
   virtual void AttachSubWindow(void* pParentWnd);
   virtual void RemoveSubWindow();
+  // One pump of the open view: its queued events, its tick when due, then its paint. The host's idle calls it
+  // after releasing the plug mutex, so a prompt left open here never stalls the audio. Editor thread; blocks
+  // while a prompt the pump opened waits for the user.
+  virtual void OnHostIdle() {}
 
   // The external-parameter queue. Editor thread.
   virtual void CreateExternalParameterEventHandler();
@@ -159,7 +163,8 @@ public:
   // After 21 consecutive clean ticks the controls get OnGUIIdle.
   bool IsDirty(IRECT* pR);
   // Draws the controls that touch *pR, then copies the picture to the screen (context null: the current one).
-  // A control drawn only in part stays dirty, so the next tick draws it whole.
+  // A control drawn only in part stays dirty, so the next tick draws it whole. A call made while a pass is
+  // running (from a modal loop inside a control's Draw) draws nothing, cleans nothing and answers false.
   bool Draw(IRECT* pR, void* context = nullptr);
   void SetAllControlsDirty();
   void OnGUIIdle();
@@ -218,4 +223,5 @@ private:
   std::vector<int> mHandOverIdx;      // scratch for the hand-over, sized once
   std::vector<double> mHandOverValue; // as above
   std::vector<int> mDrawList;         // scratch for Draw, grown only when controls are attached
+  bool mInDraw = false;               // a Draw pass is running
 };

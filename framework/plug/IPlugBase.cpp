@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <cstring>
 #include <strings.h>
 
@@ -61,6 +63,15 @@ void CopyName(char* dest, const char* src)
 
 
 // Calls fn on channels idx .. min(idx + n, count) - 1, idx taken as 0 when negative.
+// A new element appended to an owning list; if the list cannot grow, the element is deleted, not leaked.
+template <class T, class... Args>
+T* AddNew(WDL_PtrList<T>& list, Args&&... args)
+{
+  auto item = std::make_unique<T>(std::forward<Args>(args)...);
+  list.Add(item.get());
+  return item.release();
+}
+
 template <class Channel, class Fn>
 void ForChannels(WDL_PtrList<Channel>& channels, int idx, int n, Fn fn)
 {
@@ -119,8 +130,8 @@ IPlugBase::IPlugBase(const IPlugResources* pResources, int nParams, const char* 
 
   try
   {
-    for (int i = 0; i < nPresets; ++i) mPresets.Add(new IPreset(i));
-    for (int i = 0; i < nParams; ++i) mParams.Add(new IParam());
+    for (int i = 0; i < nPresets; ++i) AddNew(mPresets, i);
+    for (int i = 0; i < nParams; ++i) AddNew(mParams);
 
     CopyName(mEffectName, effectName);
     CopyName(mProductName, productName);
@@ -131,7 +142,7 @@ IPlugBase::IPlugBase(const IPlugResources* pResources, int nParams, const char* 
     int nInputs = 0, nOutputs = 0, nSideChains = 0;
     for (const char* p = (channelIOStr && *channelIOStr) ? channelIOStr : nullptr; p;)
     {
-      ChannelIO* pIO = mChannelIO.Add(new ChannelIO(ParseChannelIO(p)));
+      ChannelIO* pIO = AddNew(mChannelIO, ParseChannelIO(p));
       nInputs = std::max(nInputs, pIO->mIn);
       nOutputs = std::max(nOutputs, pIO->mOut);
       nSideChains = std::max(nSideChains, pIO->mSideChain);
@@ -144,9 +155,9 @@ IPlugBase::IPlugBase(const IPlugResources* pResources, int nParams, const char* 
     mInData.Resize(nInputs);
     mOutData.Resize(nOutputs);
     mSideChainData.Resize(nSideChains);
-    for (int i = 0; i < nInputs; ++i) mInChannels.Add(new InChannel())->mSrc = mInData.Get() + i;
-    for (int i = 0; i < nOutputs; ++i) mOutChannels.Add(new OutChannel())->mDest = mOutData.Get() + i;
-    for (int i = 0; i < nSideChains; ++i) mSideChainChannels.Add(new InChannel())->mSrc = mSideChainData.Get() + i;
+    for (int i = 0; i < nInputs; ++i) AddNew(mInChannels)->mSrc = mInData.Get() + i;
+    for (int i = 0; i < nOutputs; ++i) AddNew(mOutChannels)->mDest = mOutData.Get() + i;
+    for (int i = 0; i < nSideChains; ++i) AddNew(mSideChainChannels)->mSrc = mSideChainData.Get() + i;
   }
   catch (...)
   {
@@ -603,8 +614,11 @@ int IPlugBase::UnserializePresets(ByteChunk* pChunk, int startPos)
     if (pos >= 0) pPreset->SetName(name.Get());
     uint8_t initialized = 0;
     pos = pChunk->Get(&initialized, pos);
+    // A bank that ends before the flag leaves the slot's own: a used slot marked unused here would be renamed
+    // and overwritten by the restore below.
+    if (pos < 0) break;
     pPreset->mInitialized = initialized != 0;
-    if (pos >= 0 && pPreset->mInitialized)
+    if (pPreset->mInitialized)
     {
       pos = UnserializeParams(pChunk, pos);
       if (pos > 0)
@@ -638,6 +652,6 @@ void IPlugBase::MakeDefaultPreset(const char* name, int nPresets)
 void IPlugBase::EnsureDefaultPreset()
 {
   if (mPresets.GetSize()) return;
-  mPresets.Add(new IPreset(0));
+  AddNew(mPresets, 0);
   MakeDefaultPreset();
 }

@@ -46,6 +46,8 @@ public:
   };
 
   static const int kStringSize = 128;
+  // The tail every effect reports unless it rings longer.
+  static const int kDefaultTailSize = 1024;
 
   // Selects the host buffer format of the processing entries; the value is never read.
   struct FloatTag {};
@@ -175,6 +177,9 @@ public:
   virtual void AttachGraphics(IGraphics* pGraphics);
   // Host thread; must not block.
   virtual void SetLatency(int samples) { mLatency = samples; }
+  // Frames the effect may still output after its input falls silent, for hosts that stop processing then.
+  // Host thread, under the plug mutex; must not block.
+  virtual int GetTailSize() { return kDefaultTailSize; }
   // MIDI out to the host. Audio thread, under the plug mutex; calls into the host.
   virtual bool SendMidiMsg(IMidiMsg* pMsg) = 0;
   virtual bool SendMidiMsgs(WDL_TypedBuf<IMidiMsg>* pMsgs) = 0;
@@ -194,6 +199,11 @@ public:
 
   // Non-virtual operations. Unless said otherwise they run on the host thread with the plug mutex held by
   // the caller where the host interface takes it.
+
+  // Takes the plug mutex only if no other thread holds it; answers whether it did (then LeaveMutex releases
+  // it). Any thread; never blocks.
+  bool TryEnterMutex() { return mMutex.TryEnter(); }
+  void LeaveMutex() { mMutex.Leave(); }
 
   int NParams() const { return mParams.GetSize(); }
   IParam* GetParam(int idx) const { return mParams.Get(idx); }

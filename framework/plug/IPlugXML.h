@@ -1,5 +1,5 @@
-// Reader of an effect's XML description: the editor size, the background image and the parameter list, and the
-// set-up of every parameter from it. The editor layout in the same document is read by the control part.
+// Reader of an effect's XML description: the editor size, the background image and the parameter list, the
+// set-up of every parameter from it, and the editor layout: the controls built from the `controls` element.
 #pragma once
 
 #include <tinyxml.h>
@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+class IControl;
+class IGraphics;
 class IPlugBase;
+class ParamBinding;
+struct IBitmap;
+struct IColor;
+struct IRECT;
+struct IText;
+enum EDirection : int;
 
 class IPlugXML
 {
@@ -26,6 +34,17 @@ public:
   };
 
   using ParameterCallback = void (*)(void* context, int position, TiXmlElement& element);
+
+  // An effect's own control classes, asked before the framework's for every element. Each answers a new control
+  // (the caller owns it) or null for a class it does not build; it throws the description's error texts. Thread
+  // building the editor.
+  class IControlFactory
+  {
+  public:
+    virtual ~IControlFactory() {}
+    virtual IControl* CreateControl(TiXmlElement* element, IPlugBase* plug, IGraphics* graphics) = 0;
+    virtual IControl* CreateGroupControl(TiXmlElement* element, IPlugBase* plug, IGraphics* graphics) = 0;
+  };
 
   // Largest editor width or height taken from a description; larger values are clamped.
   static constexpr int kMaxEditorSize = 16384;
@@ -46,6 +65,43 @@ public:
   // list, an `id` that names no parameter of the plug, or `values` with fewer than two points; the parameters set
   // up before the error keep their set-up. Host thread (effect construction).
   void InitialiseParameters(IPlugBase* plug, bool flag, ParameterCallback callback, void* context);
+
+  // Builds the layout of the root's `controls` element (none, or an empty one, builds nothing) and attaches each
+  // control to the editor in document order, a group's members before their group control. Throws
+  // std::runtime_error with the description's error texts, or the resource message when an image cannot be
+  // loaded; the controls attached before the error stay with the editor, and nothing built leaks. Thread
+  // building the editor (effect construction), after InitialiseParameters.
+  void InitialiseControls(IPlugBase* plug, IGraphics* graphics, IControlFactory* factory);
+
+  // One `control` element: the factory's class or the framework's, then the common attributes (`read_only`,
+  // `disable_prompt`, `hidden`). Answers the attached control, or null for a class nobody builds.
+  static IControl* CreateControlXML(TiXmlElement* element, IPlugBase* plug, IGraphics* graphics,
+                                    IControlFactory* factory);
+  // One `group_control` element with its `group` children. Answers the attached group control, or null.
+  static IControl* CreateGroupControlXML(TiXmlElement* element, IPlugBase* plug, IGraphics* graphics,
+                                         IControlFactory* factory);
+  // The framework's control and group classes, by `class` word; null for any other word. Not attached.
+  static IControl* CreateControl(TiXmlElement* element, IPlugBase* plug, IGraphics* graphics);
+  static IControl* CreateGroupControl(TiXmlElement* element, IPlugBase* plug, IGraphics* graphics);
+
+  // Readers of the constructs the control classes share, on the element given.
+  // `x`, `y`, `w`, `h`, each within +-kMaxEditorSize.
+  static IRECT CreateIRECTFromXML(const TiXmlElement* element);
+  static IColor CreateIColorFromXML(const TiXmlElement* element);
+  static EDirection CreateEDirectionFromXML(const TiXmlElement* element);
+  static IText CreateITextFromXML(const TiXmlElement* element);
+  // A `resource` element's image through the editor's image store; a `hue` gives the store's shifted variant.
+  static IBitmap LoadBitmapXML(const TiXmlElement* resource, IGraphics* graphics);
+  // One entry per `param_binding` child, in order; at least one is required.
+  static ParamBinding CreateParamBindingFromXML(const TiXmlElement* element, IPlugBase* plug);
+  // A required int position or size, refused outside +-kMaxEditorSize so that sums of them stay within int.
+  static int ReadCoordinate(const TiXmlElement* element, const char* name);
+  // The first `resource` child, required ("attribute resource not found for element ...").
+  static const TiXmlElement* RequireResource(const TiXmlElement* element);
+  // `discrete`: true only for the word "true".
+  static bool ReadDiscrete(const TiXmlElement* element);
+  // A required `gearing`, refused when not above 0 (text that is no number reads 0).
+  static double ReadGearing(const TiXmlElement* element);
 
   // Number of parameter elements: the plug's parameter count.
   int NParams() const { return (int)mParameters.size(); }

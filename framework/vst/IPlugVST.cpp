@@ -338,8 +338,14 @@ VstIntPtr IPlugVST::VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 id
       delete pPlug;
       return 0;
     }
-    IMutexLock lock(pPlug);
-    return pPlug->Dispatch(opCode, idx, value, ptr, opt);
+    VstIntPtr answer;
+    {
+      IMutexLock lock(pPlug);
+      answer = pPlug->Dispatch(opCode, idx, value, ptr, opt);
+    }
+    // The editor's pump runs without the plug mutex: a menu or panel it opens must not stall the audio.
+    if (opCode == effEditIdle && pPlug->GetGUI()) pPlug->GetGUI()->OnHostIdle();
+    return answer;
   }
   catch (...)
   {
@@ -497,7 +503,7 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opCode, VstInt32 idx, VstIntPtr value, voi
 
     case effCanDo: return ptr ? CanDo(static_cast<const char*>(ptr)) : 0;
 
-    case effGetTailSize: return kTailSize;
+    case effGetTailSize: return GetTailSize();
 
     case effGetVstVersion: return kVstVersion;
 

@@ -27,7 +27,6 @@ public:
   static constexpr int kMidiKeyNameSize = 64;
   // Constant answers hosts identify the plug-in by.
   static constexpr VstInt32 kIdentify = FourCC('N', 'v', 'E', 'f');
-  static constexpr VstIntPtr kTailSize = 1024;
   static constexpr VstIntPtr kVendorSpecificAnswer = 0xBEEF;
   static constexpr VstIntPtr kCockosCanDoAnswer = 0xBEEF0000;
 

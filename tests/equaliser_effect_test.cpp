@@ -1,0 +1,142 @@
+// The equaliser plug-in: how its parameters reach the sections and the kernel, its silent start and its bypass,
+// and its redesign at a new rate.
+#include <gtest/gtest.h>
+
+#include "EffectTestUtil.h"
+#include "Equaliser.h"
+#include "LumivexHF.h"
+#include "LumivexLF.h"
+#include "LumivexParametric.h"
+
+#include <array>
+#include <cmath>
+
+using Orvanne::Equaliser;
+
+namespace
+{
+// The equaliser with its section writes recorded too.
+class RecordingEq : public fxtest::Recording<Equaliser>
+{
+public:
+  struct Coefs
+  {
+    int biquad;
+    std::array<double, 5> coefs;
+  };
+  std::vector<Coefs> sections;
+
+protected:
+  void SendCoefs(int biquad, const double* coefs) override
+  {
+    sections.push_back({biquad, {coefs[0], coefs[1], coefs[2], coefs[3], coefs[4]}});
+    Equaliser::SendCoefs(biquad, coefs);
+  }
+};
+} // namespace
+
+TEST(EqualiserEffect, GainsGoToTheKernelAndBandsToTheirSections)
+{
+  RecordingEq eq;
+  eq.ChangeValue(Equaliser::kInputGain, -18.0);
+  EXPECT_FLOAT_EQ(eq.Last(LumivexEqDsp::kInputGainId), std::pow(10.0f, -18.0f / 20.0f));
+  eq.ChangeValue(Equaliser::kOutputGain, 6.0206);
+  EXPECT_NEAR(eq.Last(LumivexEqDsp::kOutputGainId), 2.0f, 1e-4);
+
+  const struct
+  {
+    int param;
+    int section;
+  } bands[] = {{Equaliser::kLowGain, 0},     {Equaliser::kLowFreq, 0},    {Equaliser::kLowQ, 0},
+               {Equaliser::kLowMidGain, 1},  {Equaliser::kLowMidQ, 1},    {Equaliser::kHighMidFreq, 2},
+               {Equaliser::kHighType, 3},    {Equaliser::kHighFreq, 3},   {Equaliser::kHighQ, 3}};
+  for (const auto& band : bands)
+  {
+    eq.sections.clear();
+    eq.Change(band.param, 0.7);
+    ASSERT_EQ(eq.sections.size(), 1u) << band.param;
+    EXPECT_EQ(eq.sections[0].biquad, band.section) << band.param;
+    const double* coefs = eq.Section(band.section).coefs;
+    EXPECT_EQ(eq.sections[0].coefs, (std::array<double, 5>{coefs[0], coefs[1], coefs[2], coefs[3], coefs[4]}));
+  }
+
+  // Q from the normalised value: 0.667 to 4.0.
+  for (auto [n, q] : {std::pair{0.0, 0.667f}, {1.0, 4.0f}, {0.5, 2.3335f}})
+  {
+    eq.Change(Equaliser::kLowMidQ, n);
+    EXPECT_FLOAT_EQ(eq.Section(1).q, q) << n;
+  }
+  eq.ChangeValue(Equaliser::kLowType, 1.0);
+  EXPECT_EQ(eq.Section(0).type, Orvanne::kSectPass);
+  eq.ChangeValue(Equaliser::kLowType, 0.0);
+  EXPECT_EQ(eq.Section(0).type, Orvanne::kSectShelf);
+  eq.ChangeValue(Equaliser::kHighFreq, 20000.0);
+  EXPECT_EQ(eq.Section(3).frequency, 20000.0f);
+
+  for (int idx : {-1, (int)Equaliser::kNumParams, (int)Equaliser::kPower})
+  {
+    eq.sent.clear();
+    eq.sections.clear();
+    eq.OnParamChange(idx);
+    EXPECT_TRUE(eq.sent.empty() && eq.sections.empty()) << idx;
+  }
+}
+
+TEST(EqualiserEffect, GainsBelowTheWordsRangeAreSilence)
+{
+  fxtest::Recording<Equaliser> eq;
+  eq.GetParam(Equaliser::kInputGain)->mValue = -193.0;
+  eq.OnParamChange(Equaliser::kInputGain);
+  EXPECT_EQ(eq.Last(LumivexEqDsp::kInputGainId), 0.0f);
+}
+
+TEST(EqualiserEffect, SilentUntilItsParametersArriveThenFlatAtDefaults)
+{
+  fxtest::Recording<Equaliser> eq;
+  auto noise = fxtest::Noise(2048);
+  HostBuffers<double> out(2, 2048);
+  fxtest::Run(eq, noise, out);
+  for (int c = 0; c < 2; ++c)
+    for (double x : out[c]) ASSERT_EQ(x, 0.0);
+
+  // At the defaults every band is flat: once the gains have ramped in (512 samples), the output is the input
+  // within the added noise and float rounding.
+  eq.OnParamReset();
+  fxtest::Run(eq, noise, out);
+  fxtest::Run(eq, noise, out);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 600; i < 2048; ++i) ASSERT_NEAR(out[c][i], noise[c][i], 1e-5) << c << " " << i;
+
+  eq.Change(Equaliser::kPower, 0.0);
+  const float level = eq.Level().load();
+  fxtest::Run(eq, noise, out);
+  for (int c = 0; c < 2; ++c) EXPECT_EQ(out[c], fxtest::AsFloat(noise[c]));
+  // The meter falls by the release coefficient per sample.
+  EXPECT_NEAR(eq.Level().load(), level * std::pow(0.99988663, 2048.0), 1e-4 * level);
+}
+
+TEST(EqualiserEffect, NewRateRedesignsEverySection)
+{
+  RecordingEq eq;
+  eq.OnParamReset();
+  eq.ChangeValue(Equaliser::kLowMidGain, 6.0);
+  eq.ChangeValue(Equaliser::kHighType, 1.0);
+  eq.sections.clear();
+  eq.SetSampleRate(48000.0);
+  ASSERT_EQ(eq.sections.size(), 4u);
+  for (int s = 0; s < 4; ++s)
+  {
+    const Orvanne::LumivexEqSection& now = eq.Section(s);
+    EXPECT_EQ(eq.sections[s].biquad, s);
+    EXPECT_EQ(now.sampleRate, 48000.0f);
+    std::unique_ptr<Orvanne::LumivexEqSection> fresh;
+    if (s == 0) fresh = std::make_unique<Orvanne::LumivexLF>(48000.0f, now.section, now.type);
+    else if (s == 3) fresh = std::make_unique<Orvanne::LumivexHF>(48000.0f, now.section, now.type);
+    else fresh = std::make_unique<Orvanne::LumivexParametric>(48000.0f, now.section, now.type);
+    fresh->frequency = now.frequency;
+    fresh->gain = now.gain;
+    fresh->q = now.q;
+    fresh->Recalc();
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(eq.sections[s].coefs[k], fresh->coefs[k]) << s << " " << k;
+  }
+}
