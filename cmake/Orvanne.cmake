@@ -46,19 +46,25 @@ function(orvanne_library name)
   endif()
 endfunction()
 
-# orvanne_stage_resources(<out-var> <files>...): copies each file into the staged resource folder of the build
-# tree (ORVANNE_STAGE_RESOURCES), once per file however many plug-ins name it; <out-var> gets the copy targets.
+# orvanne_stage_resources(<out-var> [STAGE_DIR <dir>] <files>...): copies each file into the resource folder of
+# the bundle staged in <dir> (default ORVANNE_STAGE_DIR, so ORVANNE_STAGE_RESOURCES), once per file and folder
+# however many modules name it; <out-var> gets the copy targets.
 function(orvanne_stage_resources out_var)
+  cmake_parse_arguments(ARG "" "STAGE_DIR" "" ${ARGN})
+  set(resources "${ORVANNE_STAGE_RESOURCES}")
+  if(ARG_STAGE_DIR)
+    set(resources "${ARG_STAGE_DIR}/${ORVANNE_BUNDLE_NAME}/Contents/Resources")
+  endif()
   set(stage_targets "")
-  foreach(file ${ARGN})
+  foreach(file ${ARG_UNPARSED_ARGUMENTS})
     get_filename_component(source "${file}" ABSOLUTE)
     get_filename_component(name "${source}" NAME)
-    string(MD5 key "${source}")
+    string(MD5 key "${source}|${resources}")
     set(stage_target orvanne_stage_${key})
     if(NOT TARGET ${stage_target})
-      set(staged "${ORVANNE_STAGE_RESOURCES}/${name}")
+      set(staged "${resources}/${name}")
       add_custom_command(OUTPUT "${staged}"
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${ORVANNE_STAGE_RESOURCES}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${resources}"
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${staged}"
         DEPENDS "${source}" VERBATIM)
       add_custom_target(${stage_target} DEPENDS "${staged}")
@@ -106,6 +112,18 @@ function(orvanne_vst_plugin target)
       install(FILES ${ARG_RESOURCES} DESTINATION "${ORVANNE_BUNDLE_NAME}/Contents/Resources")
     endif()
   endif()
+endfunction()
+
+# orvanne_gtest(<target> [X11]): registers every test of a GoogleTest executable with CTest. No test inherits a
+# display (the X11 tests start their own Xvfb, tests/XvfbDisplay.h) and no test can open a dialog: a message box
+# writes one line to standard error and answers at once. X11 marks the executable's tests with the label x11.
+function(orvanne_gtest target)
+  cmake_parse_arguments(ARG "X11" "" "" ${ARGN})
+  set(props ENVIRONMENT "ORVANNE_NO_DIALOGS=1" ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  if(ARG_X11)
+    list(APPEND props LABELS x11)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
 
 # orvanne_effect(<NAME> TARGET <target> UNIQUE_ID <4 chars> OUTPUT_NAME <name> SOURCES <files>... XML <file>

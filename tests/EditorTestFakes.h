@@ -15,7 +15,8 @@
 class GestureRecordingPlug : public FakePlug
 {
 public:
-  explicit GestureRecordingPlug(int nParams = 8) : FakePlug("1-1+0", nParams)
+  explicit GestureRecordingPlug(int nParams = 8, const IPlugResources* pResources = nullptr)
+    : FakePlug("1-1+0", nParams, 1, pResources)
   {
     for (int i = 0; i < nParams; ++i) GetParam(i)->InitDouble("p", 2.5, 0.0, 10.0, 0.01, true, false, "", "");
   }

@@ -397,4 +397,73 @@ TEST_P(VstConformance, EveryOpcodeWithoutArgumentsIsSafe)
   EXPECT_EQ(CountUnclean(out, 512), 0);
 }
 
+// The editor as hosts drive it. A module reached only through its entry point knows no window of the test's,
+// so it opens with no parent window, as it does on a machine with no display; a pointer it does not know as a
+// window opens nothing.
+TEST_P(VstConformance, EditorOpensIdlesAndCloses)
+{
+  auto host = NewInstance();
+  ASSERT_TRUE(host);
+  ERect* rect = nullptr;
+  int notAWindow = 0;
+  if (!(host->Effect()->flags & effFlagsHasEditor))
+  {
+    EXPECT_EQ(host->Dispatch(effEditGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 0);
+    return;
+  }
+  ASSERT_EQ(host->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_GT(rect->right - rect->left, 0);
+  EXPECT_GT(rect->bottom - rect->top, 0);
+  EXPECT_EQ(host->Dispatch(effEditOpen, 0, 0, &notAWindow), 0);
+  ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
+  for (int i = 0; i < 200; ++i) host->Dispatch(effEditIdle);
+  EXPECT_EQ(host->Dispatch(effEditClose), 1);
+  host->Dispatch(effEditIdle); // idling a closed editor is harmless
+}
+
+TEST_P(VstConformance, EditorOpensAndClosesWhileAnotherThreadProcesses)
+{
+  auto host = NewInstance(44100.0, 64);
+  ASSERT_TRUE(host);
+  if (!(host->Effect()->flags & effFlagsHasEditor)) GTEST_SKIP() << "no editor";
+  std::atomic<bool> done{false};
+  std::atomic<int> blocks{0}, unclean{0};
+  std::thread audio([&] {
+    HostBuffers<float> in(host->NumInputs(), 64), out(host->NumOutputs(), 64);
+    while (!done.load())
+    {
+      FillNoise(in);
+      host->ProcessReplacing(in.Get(), out.Get(), 64);
+      unclean += CountUnclean(out, 64);
+      ++blocks;
+    }
+  });
+  for (int cycle = 0; cycle < 20; ++cycle)
+  {
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1);
+    for (int i = 0; i < 10; ++i) host->Dispatch(effEditIdle);
+    host->Dispatch(effEditClose);
+  }
+  const int before = blocks.load();
+  while (blocks.load() < before + 2) std::this_thread::yield(); // the audio thread is still running
+  done = true;
+  audio.join();
+  EXPECT_EQ(unclean, 0);
+}
+
+TEST_P(VstConformance, EditorOpensAndClosesAHundredTimes)
+{
+  auto host = NewInstance();
+  ASSERT_TRUE(host);
+  if (!(host->Effect()->flags & effFlagsHasEditor)) GTEST_SKIP() << "no editor";
+  for (int cycle = 0; cycle < 100; ++cycle)
+  {
+    ASSERT_EQ(host->Dispatch(effEditOpen, 0, 0, nullptr), 1) << cycle;
+    host->Dispatch(effEditIdle);
+    ASSERT_EQ(host->Dispatch(effEditClose), 1) << cycle;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Staged, VstConformance, ::testing::ValuesIn(PluginPaths()), TestName);

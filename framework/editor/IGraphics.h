@@ -119,6 +119,10 @@ public:
   virtual void* OpenWindow(void* pWindow, void* pControl);
   virtual void AttachSubWindow(void* pParentWnd);
   virtual void RemoveSubWindow();
+  // One pump of the open view: its queued events, its tick when due, then its paint. The host's idle calls it
+  // after releasing the plug mutex, so a prompt left open here never stalls the audio. Editor thread; blocks
+  // while a prompt the pump opened waits for the user.
+  virtual void OnHostIdle() {}
 
   // The external-parameter queue. Editor thread.
   virtual void CreateExternalParameterEventHandler();

@@ -21,6 +21,9 @@ struct IPlugInstanceInfo
 // The RTAS library's process base and the function that creates one; only the RTAS build defines either.
 class CProcess;
 typedef CProcess* (*IPlugRTASCreator)();
+// A new RTAS process for the effect or mono type with this unique ID; defined by the RTAS binding, reached only
+// from the creators of a build with ORVANNE_RTAS. Exceptions pass on.
+CProcess* NewRTASProcess(uint32_t uniqueID);
 
 // A registry record: the factory's display name (cut to 127 characters) and unique ID.
 struct IPlugDescriptor
@@ -88,6 +91,12 @@ public:
 
   ~IPlugFactoryImpl() override {}
 
+#ifdef ORVANNE_RTAS
+  // The stereo type's processes carry the effect's unique ID, the mono type's the ID + 1.
+  IPlugRTASCreator GetRTASCreator() const override { return &NewStereoProcess; }
+  IPlugRTASCreator GetRTASCreatorMono() const override { return &NewMonoProcess; }
+#endif
+
   // Any exception while the resources or the effect are made answers null: the caller is a C entry point
   // that must not see one. The plug owns the resources from its first step and deletes them if a later step
   // of its construction throws.
@@ -116,5 +125,10 @@ public:
   }
 
 private:
+#ifdef ORVANNE_RTAS
+  static CProcess* NewStereoProcess() { return NewRTASProcess(ID); }
+  static CProcess* NewMonoProcess() { return NewRTASProcess(ID + 1); }
+#endif
+
   std::string mResourceFolder, mBundleName, mXMLFile;
 };

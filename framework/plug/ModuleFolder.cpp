@@ -36,14 +36,28 @@ std::string ExecutablePath()
 }
 } // namespace
 
-std::string ModuleFolder::Get()
+namespace
+{
+std::string FindModuleFile()
 {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&Anchor), &info) || !info.dli_fname) return std::string();
   std::string path = info.dli_fname;
   // The loader names the main program by its argv[0], which may be a bare name found through PATH.
   if (path.find('/') == std::string::npos) path = ExecutablePath();
-  path = Absolute(path);
+  return ModuleFolder::Absolute(path);
+}
+} // namespace
+
+const char* ModuleFolder::ModuleFile()
+{
+  static const std::string file = FindModuleFile();
+  return file.c_str();
+}
+
+std::string ModuleFolder::Get()
+{
+  std::string path = FindModuleFile();
   if (path.empty()) return path;
   std::string::size_type slash = path.rfind('/');
   return slash == 0 ? std::string("/") : path.substr(0, slash);
@@ -65,6 +79,7 @@ const char* ModuleFolder::BuildSetting()
 
 const char* ModuleFolder::ResourceFolder()
 {
+  ModuleFile(); // while the module loads, before any working directory change
   static const std::string folder = *BuildSetting() ? std::string(BuildSetting()) : Get();
   return folder.c_str();
 }

@@ -12,6 +12,10 @@ public:
   // of the moment, so call it while the module loads (the factories do, from static initialisers).
   static std::string Get();
 
+  // Absolute path of the module's own file, worked out once (with ResourceFolder()); "" when the loader cannot
+  // tell. The text lives until the module is unloaded.
+  static const char* ModuleFile();
+
   // The folder chosen when the suite was built (the ORVANNE_RESOURCE_FOLDER setting); "" when the build left it
   // to the module's own folder.
   static const char* BuildSetting();

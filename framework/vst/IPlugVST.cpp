@@ -338,8 +338,14 @@ VstIntPtr IPlugVST::VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 id
       delete pPlug;
       return 0;
     }
-    IMutexLock lock(pPlug);
-    return pPlug->Dispatch(opCode, idx, value, ptr, opt);
+    VstIntPtr answer;
+    {
+      IMutexLock lock(pPlug);
+      answer = pPlug->Dispatch(opCode, idx, value, ptr, opt);
+    }
+    // The editor's pump runs without the plug mutex: a menu or panel it opens must not stall the audio.
+    if (opCode == effEditIdle && pPlug->GetGUI()) pPlug->GetGUI()->OnHostIdle();
+    return answer;
   }
   catch (...)
   {

@@ -1,10 +1,14 @@
 #include "TestPassThrough.h"
 
+#include "editor/IBitmapControl.h"
+#include "editor/IGraphicsMac.h"
+#include "plug/FourCharCode.h"
 #include "plug/IPlugResources.h"
 #include "plug/IPlugXML.h"
 #include "plug/ModuleFolder.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace
@@ -15,7 +19,7 @@ int ParameterCount(const IPlugResources* pResources)
   return pXML && pXML->IsLoaded() ? pXML->NParams() : 0;
 }
 
-constexpr uint32_t kUniqueID = (uint32_t)FourCC('q', 'k', 't', 'p');
+constexpr uint32_t kUniqueID = FourCharCode('q', 'k', 't', 'p');
 
 IPlugFactoryImpl<Orvanne::TestPassThrough, kUniqueID> sTestPassThroughFactory(
   "Orvanne Test Pass-Through", "", "", ModuleFolder::ResourceFolder(), "Orvanne Plug-in Suite.component",
@@ -25,14 +29,22 @@ IPlugFactoryImpl<Orvanne::TestPassThrough, kUniqueID> sTestPassThroughFactory(
 namespace Orvanne
 {
 TestPassThrough::TestPassThrough(IPlugInstanceInfo info, const IPlugResources* pResources)
-  : IPlugVST(info, pResources, ParameterCount(pResources), "1-1+0 2-2+0", 1, "Orvanne Test Pass-Through", "",
+  : TestPassThroughBase(info, pResources, ParameterCount(pResources), "1-1+0 2-2+0", 1, "Orvanne Test Pass-Through", "",
              "Halvenor", "https://example.invalid", "support@example.invalid", 0x0107, (int)kUniqueID,
-             FourCC('Q', 'V', 'R', 'M'), IPlugGUID{{0, 0, (uint32_t)FourCC('Q', 'V', 'R', 'M'), kUniqueID}}, 0,
+             (int)FourCharCode('Q', 'V', 'R', 'M'), IPlugGUID{{0, 0, FourCharCode('Q', 'V', 'R', 'M'), kUniqueID}}, 0,
              false, true, "Effect")
 {
   if (NParams() != kNumParams)
     throw std::runtime_error("There was an error loading a resource, please re-install this software");
-  pResources->GetXML()->InitialiseParameters(this, false, nullptr, nullptr);
+  IPlugXML* pXML = pResources->GetXML();
+  pXML->InitialiseParameters(this, false, nullptr, nullptr);
+
+  auto pGraphics = std::make_unique<IGraphicsMac>(this, pXML->mWidth, pXML->mHeight);
+  pGraphics->AttachBackground(pXML->mBackgroundID, pXML->mBackgroundFile.c_str());
+  IBitmap strip = pGraphics->LoadIBitmap(IPlugXML::ImageID("testplug_switch.png"), "testplug_switch.png", 2);
+  pGraphics->AttachControl(new IBitmapControl(
+    this, kSwitchX, kSwitchY, ParamBinding(this, kPower, 0.0, 1.0, -1, 1, false, {}, false), &strip));
+  AttachGraphics(pGraphics.release());
 }
 
 void TestPassThrough::OnParamChange(int paramIdx)

@@ -1,14 +1,26 @@
 // A pass-through effect for testing the VST host interface as a host sees it: a power switch and a gain,
-// and parameters of every kind and several laws that do nothing but be stored and shown.
+// parameters of every kind and several laws that do nothing but be stored and shown, and a small editor (a
+// background and the power switch) for the window layer's tests.
 #pragma once
 
+#ifdef ORVANNE_RTAS
+#include "rtas/IPlugRTAS.h"
+#else
 #include "vst/IPlugVST.h"
+#endif
 
 #include <atomic>
 
 namespace Orvanne
 {
-class TestPassThrough : public IPlugVST
+// The host interface follows the build, as the effects' does.
+#ifdef ORVANNE_RTAS
+typedef IPlugRTAS TestPassThroughBase;
+#else
+typedef IPlugVST TestPassThroughBase;
+#endif
+
+class TestPassThrough : public TestPassThroughBase
 {
 public:
   enum EParams
@@ -21,6 +33,9 @@ public:
     kTrim,
     kNumParams
   };
+
+  // Where the editor's power switch sits (a 2-frame strip of 24 x 16: off, then on), for tests that click it.
+  static constexpr int kSwitchX = 48, kSwitchY = 22, kSwitchW = 24, kSwitchH = 16;
 
   // Throws std::runtime_error when its description cannot be read. Host thread.
   TestPassThrough(IPlugInstanceInfo info, const IPlugResources* pResources);

@@ -1,5 +1,5 @@
 // Command-line VST 2 host: loads a plug-in module as a host does, lists its parameters, renders a WAV file
-// through it, or times its processing.
+// through it, times its processing, or takes a picture of its editor.
 #include "HostBuffers.h"
 #include "PluginModule.h"
 #include "ProcessTimer.h"
@@ -7,6 +7,7 @@
 #include "WavFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@ int Usage()
           "       orvanne-testhost params PLUGIN.so\n"
           "       orvanne-testhost render PLUGIN.so IN.wav OUT.wav [--block N] [--double] [--set I=V]...\n"
           "       orvanne-testhost time   PLUGIN.so [--rate HZ] [--block N] [--seconds S] [--runs K] [--double]\n"
+          "       orvanne-testhost screenshot PLUGIN.so OUT.png\n"
           "--set gives parameter I the normalised value V (0..1) before rendering.\n");
   return 2;
 }
@@ -166,14 +168,55 @@ int Time(TestHost& host, const Options& options)
 }
 }
 
+// Opens the editor with no display and writes what its first paint put on the (headless) screen.
+int Screenshot(TestHost& host, const std::string& out)
+{
+  host.Open(44100.0, 512);
+  ERect* rect = nullptr;
+  if (host.Dispatch(effEditGetRect, 0, 0, &rect) != 1 || !rect || rect->right <= rect->left ||
+      rect->bottom <= rect->top)
+  {
+    fprintf(stderr, "%s has no editor\n", host.EffectName().c_str());
+    return 1;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (host.Dispatch(effEditOpen, 0, 0, nullptr) != 1)
+  {
+    fprintf(stderr, "%s: the editor did not open\n", host.EffectName().c_str());
+    return 1;
+  }
+  host.Dispatch(effEditIdle);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  printf("open to first present: %.1f ms\n", ms);
+  host.Dispatch(effEditClose); // the closing view writes its picture
+  host.Close();
+  if (FILE* f = fopen(out.c_str(), "rb"))
+  {
+    fclose(f);
+    return 0;
+  }
+  fprintf(stderr, "%s: the editor presented nothing, no picture written\n", host.EffectName().c_str());
+  return 1;
+}
+
 int main(int argc, char** argv)
 {
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   Options options;
-  const bool known = command == "info" || command == "params" || command == "render" || command == "time";
+  const bool known = command == "info" || command == "params" || command == "render" || command == "time" ||
+                     command == "screenshot";
   if (!known || !ParseOptions(argc, argv, options) || options.positional.empty()) return Usage();
   if (command == "render" && options.positional.size() != 3) return Usage();
+  if (command == "screenshot")
+  {
+    if (options.positional.size() != 2) return Usage();
+    // The module chooses its window system when its editor first opens: with no display it is the headless
+    // one, which writes the picture its view last presented to this file when the view closes.
+    unsetenv("DISPLAY");
+    setenv("ORVANNE_HEADLESS_CAPTURE", options.positional[1].c_str(), 1);
+    remove(options.positional[1].c_str());
+  }
 
   PluginModule module(options.positional[0]);
   if (!module.IsLoaded())
@@ -190,7 +233,7 @@ int main(int argc, char** argv)
     fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  host.SetSampleRate(command == "render" ? in.sampleRate : options.rate);
+  host.SetSampleRate(command == "render" ? in.sampleRate : command == "screenshot" ? 44100.0 : options.rate);
   if (!host.Create(module.EntryPoint()))
   {
     fprintf(stderr, "%s: %s\n", module.Path().c_str(), host.Error().c_str());
@@ -209,5 +252,6 @@ int main(int argc, char** argv)
   }
   if (command == "render") return Render(host, options, in);
   if (command == "time") return Time(host, options);
+  if (command == "screenshot") return Screenshot(host, options.positional[1]);
   return Usage();
 }

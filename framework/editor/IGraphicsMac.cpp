@@ -1,0 +1,400 @@
+#include "IGraphicsMac.h"
+
+#include "EditorView.h"
+#include "IControl.h"
+#include "PngLoader.h"
+#include "TextRenderer.h"
+#include "ViewPopupMenu.h"
+#include "IWindowSystem.h"
+#include "plug/BundleRegistry.h"
+#include "plug/IParam.h"
+#include "plug/IPlugBase.h"
+#include "plug/IPlugResources.h"
+#include "plug/ModuleFolder.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+window::Rect ToRect(const IRECT& r) { return window::Rect{r.L, r.T, r.R, r.B}; }
+
+// The resource folder of the plug's resources object; "" when there is none.
+std::string ResourcesLocation(IPlugBase* pPlug)
+{
+  if (!pPlug || !pPlug->GetResources()) return std::string();
+  std::vector<char> buf((size_t)IPlugResources::kPathSize, '\0');
+  pPlug->GetResources()->GetResourcesLocation(buf.data());
+  buf.back() = '\0';
+  return std::string(buf.data());
+}
+
+// An absolute URL: a scheme (a letter, then letters, digits, '+', '-', '.'), a colon, and nothing that a
+// shell or an option parser could take for something else: no spaces or control characters.
+bool IsAbsoluteURL(const std::string& s)
+{
+  size_t i = 0;
+  if (s.empty() || !std::isalpha((unsigned char)s[0])) return false;
+  while (i < s.size() && (std::isalnum((unsigned char)s[i]) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
+  if (i == s.size() || s[i] != ':') return false;
+  for (unsigned char c : s)
+    if (c <= 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+std::string FileURL(const std::string& absolutePath)
+{
+  static const char* hex = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : absolutePath)
+  {
+    if (std::isalnum(c) || std::strchr("/-._~!$&'()*+,;=:@", c))
+      url += (char)c;
+    else
+    {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
+}
+
+} // namespace
+
+IGraphicsMac::IGraphicsMac(IPlugBase* pPlug, int width, int height, int refreshFPS)
+    : IGraphicsLice(pPlug, width, height, refreshFPS)
+{
+}
+
+IGraphicsMac::~IGraphicsMac()
+{
+  RemoveSubWindow();
+}
+
+std::string IGraphicsMac::ViewClassName() const
+{
+  return "IGraphicsCocoa_OrvannePluginSuite" + mClassSuffix;
+}
+
+std::string IGraphicsMac::WindowClassName() const
+{
+  return "IGraphicsCocoaCustomWindow_OrvannePluginSuite" + mClassSuffix;
+}
+
+// ---- Views ----
+
+void* IGraphicsMac::OpenWindow(void* pParentWnd)
+{
+  if (pParentWnd && !window::System().IsViewParent(pParentWnd)) return nullptr;
+  return OpenCocoaWindow(pParentWnd);
+}
+
+void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
+{
+  CloseWindow();
+  auto editorView = std::make_unique<EditorView>(this);
+  mView = window::System().CreateView(pParentWnd, Width(), Height(), ViewClassName(), editorView.get());
+  if (!mView) return nullptr;
+  mEditorView = std::move(editorView);
+  mEditorView->SetView(mView.get());
+  mView->StartTimer(FPS());
+  // Changes the host made while no view was open reach the controls before the first paint, and this thread
+  // becomes the editor's.
+  ApplyPendingParameters();
+  return mView.get();
+}
+
+void IGraphicsMac::CloseWindow()
+{
+  if (!mView) return;
+  mView->StopTimer();
+  mView->CloseTextField();
+  mView.reset();
+  mEditorView.reset();
+}
+
+bool IGraphicsMac::WindowIsOpen()
+{
+  return mView != nullptr;
+}
+
+void* IGraphicsMac::GetWindow()
+{
+  return mView.get();
+}
+
+void IGraphicsMac::AttachSubWindow(void* pParentWnd)
+{
+  if (!pParentWnd) return;
+  if (mHostWindow) RemoveSubWindow();
+  window::IWindowSystem& system = window::System();
+  int hostW = 0, hostH = 0;
+  if (!system.WindowSize(pParentWnd, hostW, hostH)) return;
+  // Bottom edges together; centred when the host's window is the wider.
+  const int dx = hostW > Width() ? (int)std::floor((hostW - Width()) * 0.5) : 0;
+  const window::Rect frame{dx, hostH - Height(), dx + Width(), hostH};
+  std::unique_ptr<window::IChildWindow> child = system.CreateChildWindow(pParentWnd, frame, WindowClassName());
+  if (!child) return;
+  if (!OpenWindow(child->ViewParent())) return;
+  mHostWindow = std::move(child);
+  mRaiseAt = system.Now() + 0.5;
+}
+
+void IGraphicsMac::RemoveSubWindow()
+{
+  CloseWindow();
+  mHostWindow.reset();
+  mRaiseAt = -1;
+}
+
+void IGraphicsMac::OnHostIdle()
+{
+  if (mHostWindow && mRaiseAt >= 0 && window::System().Now() >= mRaiseAt)
+  {
+    // Some window managers restack a new child after its parent settles; one more raise puts it on top.
+    mRaiseAt = -1;
+    mHostWindow->Raise();
+  }
+  if (mView) mView->Pump();
+}
+
+void IGraphicsMac::Resize(int width, int height)
+{
+  IGraphics::Resize(width, height);
+  if (GetDrawBitmap()) GetDrawBitmap()->Resize(width, height);
+  if (mView) mView->Resize(width, height);
+}
+
+// ---- Screen ----
+
+bool IGraphicsMac::DrawScreen(IRECT* pR)
+{
+  return mView && DrawScreen(mView.get(), pR);
+}
+
+bool IGraphicsMac::DrawScreen(void* context, IRECT* pR)
+{
+  if (!mView || context != mView.get() || mView->IsGone() || !GetDrawBitmap()) return false;
+  const IRECT whole(0, 0, Width(), Height());
+  mView->Present(*GetDrawBitmap(), ToRect(pR ? *pR : whole));
+  if (mPlug) mPlug->OnDrawScreen(pR);
+  return true;
+}
+
+// ---- Text ----
+
+window::TextRenderer& IGraphicsMac::Text()
+{
+  if (!mText) mText = std::make_unique<window::TextRenderer>();
+  return *mText;
+}
+
+bool IGraphicsMac::DrawIText(IText* pTxt, const char* str, IRECT* pR)
+{
+  if (!pTxt || !str || !pR || !GetDrawBitmap()) return true;
+  const window::TextRenderer::Align align = pTxt->mAlign == IText::kAlignNear  ? window::TextRenderer::kLeft
+                                            : pTxt->mAlign == IText::kAlignFar ? window::TextRenderer::kRight
+                                                                               : window::TextRenderer::kCenter;
+  Text().Draw(*GetDrawBitmap(), str, pTxt->mFont, (int)(pTxt->mSize * 0.75), ToPixel(pTxt->mColor), align,
+              ToRect(*pR), ToRect(GetDrawRECT()));
+  return true;
+}
+
+int IGraphicsMac::GetITextStringWidth(IText* pTxt, const char* str)
+{
+  if (!pTxt || !str) return 0;
+  return Text().Width(str, pTxt->mFont, (int)(pTxt->mSize * 0.75));
+}
+
+// ---- Prompts ----
+
+void IGraphicsMac::PromptUserInput(IControl* pControl, IParam* pParam)
+{
+  if (!pControl) return;
+  if (pParam && pParam->GetNDisplayTexts() > 0)
+  {
+    ShowMultiChoicePopup(pControl, pParam);
+    return;
+  }
+  const int length = pControl->mBinding.GetStringValue(0).GetLength();
+  if (length >= 1 && length <= 31) ShowTextEntryPopup(pControl);
+}
+
+void IGraphicsMac::ShowMultiChoicePopup(IControl* pControl, IParam* pParam)
+{
+  if (!pControl || !pParam) return;
+  std::unique_ptr<PopupMenu> menu(CreatePopupMenu());
+  if (!menu) return;
+  const int n = pParam->GetNDisplayTexts();
+  for (int i = 0; i < n; ++i)
+  {
+    WDL_String text(pParam->GetDisplayText((double)i));
+    menu->AddMenuItem(text, false);
+  }
+  const int chosen = menu->Show(GetWindow());
+  if (chosen >= 1) pControl->SetValueFromUserInput(pParam->GetNormalized((double)(chosen - 1)), 0);
+}
+
+void IGraphicsMac::ShowTextEntryPopup(IControl* pControl)
+{
+  if (!pControl) return;
+  const IRECT& r = pControl->mRect;
+  const float cx = (r.L + r.R) * 0.5f, cy = (r.T + r.B) * 0.5f;
+  const std::string text = std::string(pControl->mBinding.GetStringValue(0).Get()).substr(0, 31);
+  if (!mView || !mEditorView) return;
+  // 30 pixels wider than the control, centred on it, reaching 10 pixels above and below its centre line.
+  const int w = r.R - r.L + 30;
+  const int x = (int)cx - w / 2;
+  const IRECT field(x, (int)cy - 10, x + w, (int)cy + 10);
+  mEditorView->ShowTextField(pControl, field, text);
+}
+
+PopupMenu* IGraphicsMac::CreatePopupMenu()
+{
+  return mView ? new ViewPopupMenu : nullptr;
+}
+
+void IGraphicsMac::SetTooltip(IControl* pControl, WDL_String&)
+{
+  if (mEditorView) mEditorView->AddTooltip(pControl);
+}
+
+int IGraphicsMac::ShowMessageBox(const WDL_String& header, const WDL_String& message, const WDL_String& iconFile,
+                                 unsigned type)
+{
+  window::AlertRequest request;
+  request.header = header.Get();
+  request.message = message.Get();
+  request.type = type;
+  if (iconFile.GetLength() > 0)
+  {
+    const std::string location = ResourcesLocation(mPlug);
+    request.iconPath = location + "/" + iconFile.Get();
+  }
+  switch (type)
+  {
+    case 1: request.alternateTitle = "Cancel"; break;
+    case 3:
+      request.defaultTitle = "Yes";
+      request.alternateTitle = "No";
+      request.otherTitle = "Cancel";
+      break;
+    case 4:
+      request.defaultTitle = "Yes";
+      request.alternateTitle = "No";
+      break;
+    default: break;
+  }
+  const int response = window::System().MessageBox(request);
+  switch (response)
+  {
+    case window::IWindowSystem::kDefaultButton: return 1;
+    case window::IWindowSystem::kAlternateButton: return 7;
+    case window::IWindowSystem::kOtherButton: return 2;
+    case window::IWindowSystem::kNoAnswer:
+      std::fprintf(stderr, "%s: %s\n", request.header.c_str(), request.message.c_str());
+      return 0;
+    default: return 0;
+  }
+}
+
+bool IGraphicsMac::PromptForFile(WDL_String* pFilename, const WDL_String& title, EFileAction, const char*,
+                                 const char*)
+{
+  if (!pFilename) return false;
+  std::string path;
+  if (!window::System().FilePanel(false, title.Get(), path) || path.empty()) return false;
+  pFilename->Set(path.c_str());
+  return true;
+}
+
+void IGraphicsMac::SaveFileAs(WDL_String* pFilename, const WDL_String& title, EFileAction action, const char*,
+                              const char*)
+{
+  if (!pFilename || action != kFileSave) return;
+  std::string path = pFilename->Get();
+  if (window::System().FilePanel(true, title.Get(), path) && !path.empty())
+    pFilename->Set(path.c_str());
+  else
+    pFilename->Set("");
+}
+
+bool IGraphicsMac::PromptForColor(IColor*, const char*)
+{
+  return false;
+}
+
+std::string IGraphicsMac::URLArgument(const char* url)
+{
+  if (!url || !*url) return std::string();
+  const std::string text = url;
+  if (text.find("http") != std::string::npos) return IsAbsoluteURL(text) ? text : std::string();
+  const std::string path = ModuleFolder::Absolute(text);
+  return path.empty() ? path : FileURL(path);
+}
+
+bool IGraphicsMac::OpenURL(const char* url, const char*, const char*, const char*)
+{
+  const std::string argument = URLArgument(url);
+  if (argument.empty() || argument[0] == '-') return false;
+  return window::System().OpenURL(argument);
+}
+
+// ---- Paths and the cursor ----
+
+void IGraphicsMac::HostPath(WDL_String* pPath)
+{
+  std::string dir;
+  if (!pPath || !BundleRegistry::ResourcesDir(mBundleID.Get(), dir)) return;
+  if (*ModuleFolder::ModuleFile()) pPath->Set(ModuleFolder::ModuleFile());
+}
+
+void IGraphicsMac::PluginPath(WDL_String* pPath)
+{
+  std::string dir;
+  if (!pPath || !BundleRegistry::ResourcesDir(mBundleID.Get(), dir)) return;
+  const std::string folder = ModuleFolder::Get();
+  if (!folder.empty()) pPath->Set((folder == "/" ? folder : folder + "/").c_str());
+}
+
+void IGraphicsMac::HideMouseCursor()
+{
+  if (mCursorHidden) return;
+  window::IWindowSystem& system = window::System();
+  if (system.HideCursor(mView.get())) mCursorHidden = true;
+  int x = 0, y = 0;
+  if (system.CursorLocation(x, y)) mHiddenMousePoint = MousePoint(x, y);
+}
+
+void IGraphicsMac::ShowMouseCursor()
+{
+  if (!mCursorHidden) return;
+  window::IWindowSystem& system = window::System();
+  system.MoveCursor(mHiddenMousePoint.x, mHiddenMousePoint.y);
+  if (system.ShowCursor(mView.get())) mCursorHidden = false;
+}
+
+// ---- Images ----
+
+std::unique_ptr<raster::Bitmap> IGraphicsMac::OSLoadBitmap(int, const char* name)
+{
+  const std::string location = ResourcesLocation(mPlug);
+  if (location.empty() || !name) return nullptr;
+  return raster::LoadPng((location + "/" + name).c_str());
+}
+
+std::unique_ptr<raster::Bitmap> IGraphicsMac::OSLoadIcon(int, int, const char* path)
+{
+  if (!path) return nullptr;
+  return raster::LoadPng(path);
+}
+
+std::unique_ptr<raster::Bitmap> IGraphicsMac::OSExtractIconFromApplication(int, int, const char*)
+{
+  // There are no application bundles to take an icon from here.
+  return nullptr;
+}

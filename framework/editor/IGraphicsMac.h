@@ -1,0 +1,113 @@
+// The editor every effect makes: the editor core on the raster back end, completed by everything that needs
+// the window system. It opens its view in a host's window (or in a child window it hangs on a host's window),
+// presents the picture, draws text, prompts for values, makes menus, shows the message box and file panels,
+// opens URLs and loads images from the resource folder. The window system is reached only through
+// platform/window's seams, so every rule here holds on every back end.
+#pragma once
+
+#include "IGraphicsLice.h"
+#include "WDL_String.h"
+
+#include <memory>
+#include <string>
+
+class EditorView;
+namespace window {
+class IChildWindow;
+class IPlatformView;
+class TextRenderer;
+} // namespace window
+
+class IGraphicsMac : public IGraphicsLice
+{
+public:
+  using IGraphics::OpenWindow;
+
+  // Touches no window system: an editor can be made (and a message box shown) on any thread, with no display.
+  IGraphicsMac(IPlugBase* pPlug, int width, int height, int refreshFPS = 0);
+  // Closes the view and removes a child window still attached. The thread that deletes the plug.
+  ~IGraphicsMac() override;
+
+  // The identifier of the plug-in's own bundle, for HostPath and PluginPath. Thread building the editor.
+  void SetBundleID(const char* id) { mBundleID.Set(id ? id : ""); }
+  const char* GetBundleID() const { return mBundleID.Get(); }
+  // The deliverable's suffix of the view's and child window's class names ("_vst" unless set).
+  void SetClassNameSuffix(const char* suffix) { mClassSuffix = suffix ? suffix : ""; }
+  std::string ViewClassName() const;
+  std::string WindowClassName() const;
+
+  // Views. Editor thread (the host's calls); they do only window work, no paint.
+  // A non-null parent must be a window the window system knows, else null and nothing changes.
+  void* OpenWindow(void* pParentWnd) override;
+  // Closes any open view, then opens one in the parent (null: a view with no parent). The view's first pump
+  // paints it whole. Answers the view, or null when the window system could not make one.
+  void* OpenCocoaWindow(void* pParentWnd);
+  void CloseWindow() override;
+  bool WindowIsOpen() override;
+  void* GetWindow() override;
+  // Hangs a borderless child window on the host's window (an X window id as a pointer), bottom-aligned and
+  // centred when the host is wider, and opens the view in it. A null or unknown window does nothing; a second
+  // attach removes the first.
+  void AttachSubWindow(void* pParentWnd) override;
+  // Closes the view and the child window. Harmless when nothing is attached.
+  void RemoveSubWindow() override;
+  // One pump of the view: events, the tick when due, the paint. Editor thread, plug mutex not held.
+  void OnHostIdle() override;
+  void Resize(int width, int height) override;
+
+  // The picture to the view. DrawScreen(IRECT*) presents to the open view; false with none, or a gone one.
+  bool DrawScreen(IRECT* pR) override;
+  bool DrawScreen(void* context, IRECT* pR) override;
+
+  // Text into the picture, clipped to the text's rectangle and the drawing rectangle; nothing before PrepDraw.
+  // The font size in pixels is mSize * 0.75, truncated; style and orientation are not used.
+  bool DrawIText(IText* pTxt, const char* str, IRECT* pR) override;
+  int GetITextStringWidth(IText* pTxt, const char* str) override;
+
+  // Prompts. Editor thread; they block until the user answers.
+  void PromptUserInput(IControl* pControl, IParam* pParam) override;
+  void ShowMultiChoicePopup(IControl* pControl, IParam* pParam);
+  void ShowTextEntryPopup(IControl* pControl);
+  // A new menu owned by the caller, or null while no view is open.
+  PopupMenu* CreatePopupMenu() override;
+  void SetTooltip(IControl* pControl, WDL_String& text) override;
+  // Any thread, before AttachGraphics too; never touches the picture or the view. Answers 1 for the default
+  // button ("Yes" included), 7 for the alternate, 2 for the other, 0 otherwise; 0 at once, with one line on
+  // standard error, when nobody can be asked.
+  int ShowMessageBox(const WDL_String& header, const WDL_String& message, const WDL_String& iconFile,
+                     unsigned type) override;
+  bool PromptForFile(WDL_String* pFilename, const WDL_String& title, EFileAction action, const char* dir,
+                     const char* extensions) override;
+  void SaveFileAs(WDL_String* pFilename, const WDL_String& title, EFileAction action, const char* dir,
+                  const char* extensions) override;
+  bool PromptForColor(IColor* pColor, const char* prompt) override;
+  // Text holding "http" is a URL, anything else a file path. False when nothing opened, so a caller can try
+  // another address.
+  bool OpenURL(const char* url, const char* errMsgOnFailure, const char* errMsgOnFailureTitle,
+               const char* msgWindowTitle) override;
+  void HostPath(WDL_String* pPath) override;
+  void PluginPath(WDL_String* pPath) override;
+  void HideMouseCursor() override;
+  void ShowMouseCursor() override;
+
+  std::unique_ptr<raster::Bitmap> OSLoadBitmap(int ID, const char* name) override;
+  std::unique_ptr<raster::Bitmap> OSLoadIcon(int ID, int size, const char* path) override;
+  std::unique_ptr<raster::Bitmap> OSExtractIconFromApplication(int ID, int size, const char* path) override;
+
+  // The view's core (null while closed), for tests and the text field.
+  EditorView* GetEditorView() { return mEditorView.get(); }
+
+  // The argument the desktop's opener gets for `url` ("" when it must not be opened), by the rule above.
+  static std::string URLArgument(const char* url);
+
+private:
+  window::TextRenderer& Text();
+
+  std::unique_ptr<EditorView> mEditorView;
+  std::unique_ptr<window::IPlatformView> mView;
+  std::unique_ptr<window::IChildWindow> mHostWindow;
+  std::unique_ptr<window::TextRenderer> mText;
+  WDL_String mBundleID;
+  std::string mClassSuffix = "_vst";
+  double mRaiseAt = -1; // when the child window is raised once more
+};

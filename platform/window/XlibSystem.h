@@ -1,0 +1,14 @@
+// The window system of a process with a display: one X connection per open view, child windows of the host's
+// window, pictures put with XPutImage, menus and the message box drawn as windows of our own.
+#pragma once
+
+#include "IWindowSystem.h"
+
+#include <memory>
+
+namespace window {
+
+// The Xlib back end, or null when DISPLAY is not set or does not open. Any thread.
+std::unique_ptr<IWindowSystem> MakeXlibSystem();
+
+} // namespace window

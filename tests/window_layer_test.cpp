@@ -1,0 +1,948 @@
+// The editor's window layer on the headless back end: the view's pump, ticks and paints, the mouse, wheel and
+// key rules, the text field, popup menus, and IGraphicsMac's prompts, message box, URLs, panels, paths, images,
+// cursor and child windows. Real IGraphicsMac editors throughout; the back end only stands in for the screen.
+#include <gtest/gtest.h>
+
+#include "EditorTestFakes.h"
+#include "HeadlessSystem.h"
+#include "PngEncoder.h"
+#include "editor/EditorView.h"
+#include "editor/IGraphicsMac.h"
+#include "editor/ViewPopupMenu.h"
+#include "plug/BundleRegistry.h"
+#include "plug/IPlugResources.h"
+#include "plug/ModuleFolder.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using window::HeadlessSystem;
+using window::HeadlessView;
+using window::ViewEvent;
+
+namespace {
+
+// Fills its rectangle with its colour; counts the polls and draws it gets; can run a menu from its Draw or
+// prompt from a press; records the modifiers, wheel amounts, keys and typed texts that reach it.
+class ProbeControl : public IControl
+{
+public:
+  ProbeControl(IPlugBase* pPlug, IRECT r, int paramIdx, IColor color, CallLog* pLog = nullptr)
+    : IControl(pPlug, r, paramIdx), mColor(color), mLog(pLog)
+  {
+  }
+
+  IColor mColor;
+  CallLog* mLog;
+  int mPolls = 0;
+  int mDraws = 0;
+  bool mPromptOnPress = false;
+  bool mMenuInDraw = false;
+  int mMenuAnswer = -1;
+  static int sDrawDepth, sMaxDrawDepth;
+
+  bool IsDirty() override
+  {
+    ++mPolls;
+    return IControl::IsDirty();
+  }
+  bool Draw(IGraphics* pGraphics) override
+  {
+    ++sDrawDepth;
+    sMaxDrawDepth = std::max(sMaxDrawDepth, sDrawDepth);
+    ++mDraws;
+    pGraphics->FillIRect(&mColor, &mRect, nullptr);
+    if (mMenuInDraw)
+    {
+      mMenuInDraw = false;
+      std::unique_ptr<PopupMenu> menu(pGraphics->CreatePopupMenu());
+      WDL_String item("one");
+      menu->AddMenuItem(item, false);
+      mMenuAnswer = menu->Show(pGraphics->GetWindow());
+    }
+    --sDrawDepth;
+    return true;
+  }
+  void OnMouseDown(int x, int y, IMouseMod* pMod) override
+  {
+    Note("down " + Pos(x, y) + " " + Mods(pMod));
+    if (mPromptOnPress) PromptUserInput();
+  }
+  void OnMouseUp(int x, int y) override { Note("up " + Pos(x, y)); }
+  void OnMouseDrag(int x, int y, int, int, IMouseMod* pMod) override { Note("drag " + Pos(x, y) + " " + Mods(pMod)); }
+  void OnMouseDblClick(int x, int y, IMouseMod* pMod) override { Note("dblclick " + Pos(x, y) + " " + Mods(pMod)); }
+  void OnMouseOver(int x, int y, IMouseMod* pMod) override { Note("over " + Pos(x, y) + " " + Mods(pMod)); }
+  void OnMouseWheel(int x, int y, IMouseMod* pMod, int d) override
+  {
+    Note("wheel " + std::to_string(d));
+    IControl::OnMouseWheel(x, y, pMod, d);
+  }
+  void SetValueFromUserInput(double value, int entry) override
+  {
+    Note("input " + std::to_string(entry) + " " + GestureRecordingPlug::Num(value));
+    IControl::SetValueFromUserInput(value, entry);
+  }
+  void SetValueFromUserInput(const WDL_String& text, int entry) override
+  {
+    Note("text " + std::to_string(entry) + " " + text.Get());
+  }
+
+  static std::string Pos(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+  static std::string Mods(const IMouseMod* m)
+  {
+    std::string s;
+    s += m->L ? "L" : "";
+    s += m->R ? "R" : "";
+    s += m->S ? "S" : "";
+    s += m->C ? "C" : "";
+    s += m->A ? "A" : "";
+    return s.empty() ? "-" : s;
+  }
+
+private:
+  void Note(const std::string& what)
+  {
+    if (mLog) mLog->push_back(what);
+  }
+};
+int ProbeControl::sDrawDepth = 0;
+int ProbeControl::sMaxDrawDepth = 0;
+
+// A plug whose host identity and key answers the tests choose, and which notes the keys it is offered.
+class WindowPlug : public GestureRecordingPlug
+{
+public:
+  explicit WindowPlug(const IPlugResources* pResources = nullptr) : GestureRecordingPlug(8, pResources) {}
+  int mHostId = 0;
+  std::vector<int> mKeys;
+  int GetHost() override { return mHostId; }
+  bool OnKeyDown(char key, IMouseMod*) override
+  {
+    mKeys.push_back((unsigned char)key);
+    return false;
+  }
+};
+
+class WindowLayer : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    mSystem = &window::UseHeadless();
+    mSystem->Reset();
+  }
+
+  // An editor of w x h attached to the plug (so it has its picture).
+  IGraphicsMac* MakeEditor(int w = 200, int h = 100, int fps = 0)
+  {
+    mGui = new IGraphicsMac(&mPlug, w, h, fps);
+    mPlug.AttachGraphics(mGui);
+    return mGui;
+  }
+  ProbeControl* AddProbe(IRECT r, int paramIdx = 0, IColor color = IColor(255, 200, 40, 10))
+  {
+    auto* c = new ProbeControl(&mPlug, r, paramIdx, color, &mLog);
+    mGui->AttachControl(c);
+    return c;
+  }
+  HeadlessView* View() { return static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mGui->GetWindow())); }
+  void Inject(ViewEvent e) { mSystem->InjectMouse(mGui->GetWindow(), e); }
+  void Pump() { mGui->OnHostIdle(); }
+  static ViewEvent Mouse(ViewEvent::Kind kind, int x, int y, int button = ViewEvent::kLeft, int clicks = 1)
+  {
+    ViewEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    e.clickCount = clicks;
+    return e;
+  }
+  // Pixels of the view's screen equal the picture's.
+  bool ScreenMatchesPicture()
+  {
+    const raster::Bitmap& screen = View()->Screen();
+    raster::Bitmap* picture = mGui->GetDrawBitmap();
+    if (screen.Width() != picture->Width() || screen.Height() != picture->Height()) return false;
+    for (int y = 0; y < screen.Height(); ++y)
+      for (int x = 0; x < screen.Width(); ++x)
+        if (screen.Row(y)[x] != picture->Row(y)[x]) return false;
+    return true;
+  }
+
+  HeadlessSystem* mSystem = nullptr;
+  CallLog mLog;
+  WindowPlug mPlug;
+  IGraphicsMac* mGui = nullptr; // owned by the plug
+};
+
+// ---- The pump ----
+
+TEST_F(WindowLayer, FirstPumpPaintsAndPresentsTheWholeEditor)
+{
+  MakeEditor(120, 80);
+  AddProbe(IRECT(0, 0, 120, 80), 0, IColor(255, 10, 20, 30));
+  AddProbe(IRECT(30, 20, 60, 50), 1, IColor(255, 200, 100, 50));
+  ASSERT_NE(mGui->OpenWindow(nullptr), nullptr);
+  EXPECT_TRUE(View()->PresentedRects().empty());
+  Pump();
+  ASSERT_EQ(View()->PresentedRects().size(), 1u);
+  EXPECT_EQ(View()->PresentedRects()[0], (window::Rect{0, 0, 120, 80}));
+  EXPECT_TRUE(ScreenMatchesPicture());
+  EXPECT_EQ(View()->Screen().Row(30)[40], IGraphicsLice::ToPixel(IColor(255, 200, 100, 50)));
+  Pump(); // nothing dirty, nothing due: nothing more is presented
+  EXPECT_EQ(View()->PresentCount(), 1);
+}
+
+TEST_F(WindowLayer, TickInvalidatesTheDirtyRectangleAndThePumpPaintsIt)
+{
+  MakeEditor(200, 300);
+  ProbeControl* c = AddProbe(IRECT(10, 20, 110, 70));
+  mGui->OpenWindow(nullptr);
+  Pump();
+  c->SetDirty(false);
+  mSystem->Advance(1.0 / 24);
+  EXPECT_EQ(View()->Pending(), (window::Rect{10, 20, 110, 70}));
+  Pump();
+  EXPECT_EQ(View()->PresentedRects().back(), (window::Rect{10, 20, 110, 70}));
+  EXPECT_TRUE(ScreenMatchesPicture());
+
+  // The external queue drains at every tick, when nothing is dirty too.
+  mGui->UpdateParameterFromExternal(0, 0.75);
+  mSystem->Advance(1.0 / 24);
+  EXPECT_DOUBLE_EQ(c->mBinding.GetValue(0), 0.75);
+}
+
+TEST_F(WindowLayer, TicksFollowTheFrameRate)
+{
+  for (int fps : {24, 30})
+  {
+    WindowPlug plug;
+    auto* gui = new IGraphicsMac(&plug, 50, 50, fps);
+    plug.AttachGraphics(gui);
+    auto* c = new ProbeControl(&plug, IRECT(0, 0, 10, 10), 0, IColor());
+    gui->AttachControl(c);
+    gui->OpenWindow(nullptr);
+    mSystem->Advance(1.0);
+    EXPECT_EQ(c->mPolls, fps) << fps;
+    gui->CloseWindow();
+    mSystem->Advance(1.0);
+    EXPECT_EQ(c->mPolls, fps) << "no tick after closing, " << fps;
+  }
+}
+
+TEST_F(WindowLayer, ASecondOpenStopsTheFirstViewsTicks)
+{
+  MakeEditor();
+  ProbeControl* c = AddProbe(IRECT(0, 0, 10, 10));
+  mGui->OpenWindow(nullptr);
+  mGui->OpenWindow(nullptr);
+  EXPECT_EQ(mSystem->Views().size(), 1u);
+  mSystem->Advance(1.0);
+  EXPECT_EQ(c->mPolls, 24);
+}
+
+TEST_F(WindowLayer, AMenuInsideAPaintOnlyPollsTheTickAndThePaintFollowsLater)
+{
+  MakeEditor(100, 100);
+  ProbeControl* a = AddProbe(IRECT(0, 0, 50, 50));
+  ProbeControl* b = AddProbe(IRECT(60, 60, 90, 90));
+  mGui->OpenWindow(nullptr);
+  ProbeControl::sMaxDrawDepth = 0;
+  a->mMenuInDraw = true;
+  mSystem->ScriptMenuChooser([&](const std::vector<window::MenuItem>&) {
+    b->SetDirty(false);
+    mSystem->Advance(1.0 / 24); // a tick falls due while the menu is open
+    return 1;
+  });
+  Pump();
+  mSystem->ScriptMenuChooser(nullptr);
+  EXPECT_EQ(a->mMenuAnswer, 1);
+  EXPECT_EQ(ProbeControl::sMaxDrawDepth, 1);
+  EXPECT_EQ(View()->Pending(), (window::Rect{60, 60, 90, 90}));
+  const int drawsOfB = b->mDraws;
+  Pump();
+  EXPECT_EQ(b->mDraws, drawsOfB + 1);
+  EXPECT_EQ(View()->PresentedRects().back(), (window::Rect{60, 60, 90, 90}));
+}
+
+TEST_F(WindowLayer, HostChangesReachTheControlsWhenTheViewOpensOnAThirdThread)
+{
+  // A control that counts the values reaching it on the host's thread.
+  struct HostThreadProbe : ProbeControl
+  {
+    using ProbeControl::ProbeControl;
+    std::atomic<std::thread::id>* hostThread = nullptr;
+    std::atomic<int> onHostThread{0};
+    void SetValueFromPlug(double value, int entry) override
+    {
+      if (std::this_thread::get_id() == hostThread->load()) ++onHostThread;
+      ProbeControl::SetValueFromPlug(value, entry);
+    }
+  };
+  std::atomic<std::thread::id> hostThread;
+  MakeEditor(); // built here: thread A
+  std::vector<HostThreadProbe*> controls;
+  for (int p = 0; p < 4; ++p)
+  {
+    controls.push_back(new HostThreadProbe(&mPlug, IRECT(p * 10, 0, p * 10 + 10, 10), p, IColor()));
+    controls.back()->hostThread = &hostThread;
+    mGui->AttachControl(controls.back());
+  }
+  // B stays alive until C is done, so that C can never run under B's thread id.
+  std::mutex m;
+  std::condition_variable cv;
+  bool flagged = false, opened = false;
+  std::thread b([&] { // the host's thread B flags the changes
+    hostThread = std::this_thread::get_id();
+    for (int p = 0; p < 4; ++p)
+    {
+      IPlugBase::IMutexLock lock(&mPlug);
+      mPlug.GetParam(p)->SetNormalized(0.1 * (p + 1));
+      mGui->SetParameterFromPlug(p, mPlug.GetParam(p)->GetNormalized(), true);
+    }
+    std::unique_lock<std::mutex> lock(m);
+    flagged = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return opened; });
+  });
+  std::thread c([&] { // the view opens on thread C: the values are there before any tick
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return flagged; });
+    }
+    mGui->OpenWindow(nullptr);
+    for (int p = 0; p < 4; ++p)
+      EXPECT_DOUBLE_EQ(controls[(size_t)p]->mBinding.GetValue(0), 0.1 * (p + 1)) << p;
+    mGui->CloseWindow();
+    std::lock_guard<std::mutex> lock(m);
+    opened = true;
+    cv.notify_all();
+  });
+  b.join();
+  c.join();
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(controls[(size_t)p]->onHostThread, 0) << p;
+}
+
+// ---- The view's rules ----
+
+TEST_F(WindowLayer, MouseAndWheelEventsReachTheEditorAsTheTableSays)
+{
+  MakeEditor(200, 100);
+  AddProbe(IRECT(0, 0, 200, 100));
+  mGui->HandleMouseOver(true);
+  mGui->OpenWindow(nullptr);
+  ViewEvent cmd = Mouse(ViewEvent::kMouseDown, 5, 6);
+  cmd.mods.command = true;
+  ViewEvent rightShift = Mouse(ViewEvent::kMouseDown, 7, 8, ViewEvent::kRight);
+  rightShift.mods.shift = true;
+  ViewEvent keys = Mouse(ViewEvent::kMouseMove, 1, 2);
+  keys.mods = {true, true, true, false};
+  auto wheel = [](double dy) {
+    ViewEvent e = Mouse(ViewEvent::kWheel, 3, 3);
+    e.wheelDeltaY = dy;
+    return e;
+  };
+  struct Row
+  {
+    std::vector<ViewEvent> events;
+    CallLog expected;
+  } rows[] = {
+    {{Mouse(ViewEvent::kMouseDown, 12, 49)}, {"down 12,49 L"}},
+    {{cmd}, {"down 5,6 LR"}},
+    {{rightShift}, {"down 7,8 R"}},
+    {{Mouse(ViewEvent::kMouseDown, 1, 1, ViewEvent::kLeft, 2)}, {"dblclick 1,1 L"}},
+    {{Mouse(ViewEvent::kMouseDown, 1, 1, ViewEvent::kLeft, 3)}, {"dblclick 1,1 L"}},
+    {{Mouse(ViewEvent::kMouseDown, 1, 1), Mouse(ViewEvent::kMouseDrag, 4, 5)}, {"down 1,1 L", "drag 4,5 L"}},
+    {{keys}, {"over 1,2 LSCA"}},
+    {{Mouse(ViewEvent::kMouseDown, 1, 1, ViewEvent::kMiddle)}, {}},
+    {{wheel(1.0)}, {"wheel 10"}},
+    {{wheel(0.35)}, {"wheel 3"}},
+    {{wheel(-0.05)}, {}},
+    {{wheel(-1.0)}, {"wheel -10"}},
+  };
+  for (const Row& row : rows)
+  {
+    for (const ViewEvent& e : row.events) Inject(e);
+    Pump();
+    // Releases end each row's presses, so the next row starts with nothing captured.
+    for (int b : {ViewEvent::kLeft, ViewEvent::kRight}) Inject(Mouse(ViewEvent::kMouseUp, 0, 0, b));
+    Pump();
+    CallLog seen;
+    for (const std::string& s : mLog)
+      if (s.rfind("up", 0) != 0) seen.push_back(s);
+    EXPECT_EQ(seen, row.expected) << (row.expected.empty() ? "(nothing)" : row.expected[0]);
+    mLog.clear();
+  }
+}
+
+TEST_F(WindowLayer, EveryPressEndsInExactlyOneRelease)
+{
+  MakeEditor(200, 100);
+  mPlug.GetParam(1)->InitEnum("mode", 0, 2, true, false, "", "");
+  mPlug.GetParam(1)->SetDisplayText(0, "a", false);
+  mPlug.GetParam(1)->SetDisplayText(1, "b", false);
+  mPlug.GetParam(1)->SetDisplayText(2, "c", false);
+  ProbeControl* knob = AddProbe(IRECT(0, 0, 50, 50), 0);
+  ProbeControl* other = AddProbe(IRECT(100, 0, 150, 50), 2);
+  ProbeControl* prompting = AddProbe(IRECT(0, 60, 50, 100), 1);
+  prompting->mPromptOnPress = true;
+  mGui->OpenWindow(nullptr);
+
+  // The right button: one begin at the press, one end at its release; the left release is not its end.
+  Inject(Mouse(ViewEvent::kMouseDown, 10, 10, ViewEvent::kRight));
+  Pump();
+  EXPECT_EQ(mPlug.mHost, CallLog({"begin 0"}));
+  Inject(Mouse(ViewEvent::kMouseUp, 10, 10, ViewEvent::kLeft));
+  Pump();
+  EXPECT_EQ(mPlug.mHost, CallLog({"begin 0"}));
+  Inject(Mouse(ViewEvent::kMouseUp, 10, 10, ViewEvent::kRight));
+  Pump();
+  EXPECT_EQ(mPlug.mHost, CallLog({"begin 0", "end 0"}));
+  // Nothing stays captured: the wheel reaches the control under it.
+  mLog.clear();
+  ViewEvent wheel = Mouse(ViewEvent::kWheel, 120, 10);
+  wheel.wheelDeltaY = 1.0;
+  Inject(wheel);
+  Pump();
+  EXPECT_EQ(mLog, CallLog({"wheel 10"}));
+  (void)knob;
+  (void)other;
+
+  // A menu that took the opening click's release: the press still ends, right after the menu.
+  mPlug.mHost.clear();
+  mSystem->ScriptMenuChoice(0);
+  Inject(Mouse(ViewEvent::kMouseDown, 10, 70));
+  Pump();
+  EXPECT_EQ(mSystem->Menus().size(), 1u);
+  EXPECT_EQ(mPlug.mHost, CallLog({"begin 1", "end 1"}));
+  Inject(Mouse(ViewEvent::kMouseUp, 10, 70)); // a stray release changes nothing
+  Pump();
+  EXPECT_EQ(mPlug.mHost, CallLog({"begin 1", "end 1"}));
+}
+
+TEST_F(WindowLayer, PopupMenuNumbersItemsFromOneAndEmptiesAfterShow)
+{
+  MakeEditor();
+  ViewPopupMenu loose;
+  WDL_String a("a");
+  loose.AddMenuItem(a, true);
+  EXPECT_EQ(loose.Show(nullptr), 0); // no view
+  EXPECT_TRUE(loose.Items().empty());
+
+  EXPECT_EQ(mGui->CreatePopupMenu(), nullptr); // no view open
+  mGui->OpenWindow(nullptr);
+  std::unique_ptr<PopupMenu> menu(mGui->CreatePopupMenu());
+  ASSERT_NE(menu, nullptr);
+  struct Case
+  {
+    int scripted, expected;
+  } cases[] = {{2, 2}, {0, 0}, {7, 0}};
+  for (const Case& c : cases)
+  {
+    mSystem->Reset();
+    WDL_String one("one"), two("zwei é"), three("three");
+    menu->AddMenuItem(one, false);
+    menu->AddMenuItem(two, true);
+    menu->AddMenuItem(three, false);
+    mSystem->ScriptMenuChoice(c.scripted);
+    EXPECT_EQ(menu->Show(mGui->GetWindow()), c.expected) << c.scripted;
+    ASSERT_EQ(mSystem->Menus().size(), 1u);
+    const auto items = mSystem->Menus()[0];
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].text, "zwei é");
+    EXPECT_TRUE(items[1].checked);
+    EXPECT_FALSE(items[0].checked || items[2].checked);
+    EXPECT_TRUE(static_cast<ViewPopupMenu*>(menu.get())->Items().empty());
+  }
+  // Opened from a right click: answers with no left release anywhere.
+  mSystem->ScriptMenuChoice(1);
+  WDL_String x("x");
+  menu->AddMenuItem(x, false);
+  EXPECT_EQ(menu->Show(mGui->GetWindow()), 1);
+}
+
+TEST_F(WindowLayer, KeysGoToThePlugAndOnToTheHost)
+{
+  MakeEditor();
+  mGui->OpenWindow(nullptr);
+  auto key = [&](const char* chars, bool repeat) {
+    ViewEvent e;
+    e.chars = chars;
+    e.isRepeat = repeat;
+    mSystem->InjectKey(mGui->GetWindow(), e);
+    Pump();
+  };
+  key("a", true);
+  EXPECT_TRUE(mPlug.mKeys.empty());
+  EXPECT_EQ(mGui->GetEditorView()->KeysPassedOn(), 1);
+  key("\xC3\xA9", false); // U+00E9
+  EXPECT_EQ(mPlug.mKeys, std::vector<int>({0xE9}));
+  EXPECT_EQ(mGui->GetEditorView()->KeysPassedOn(), 2);
+  key("", false);
+  EXPECT_EQ(mPlug.mKeys.size(), 1u);
+  EXPECT_EQ(mGui->GetEditorView()->KeysPassedOn(), 3);
+}
+
+TEST_F(WindowLayer, TextFieldCommitsOnReturnAndForOneHostOnAnyEnd)
+{
+  MakeEditor(200, 100);
+  ProbeControl* first = AddProbe(IRECT(10, 10, 50, 30), 0);
+  ProbeControl* second = AddProbe(IRECT(60, 10, 100, 30), 1);
+  mGui->OpenWindow(nullptr);
+  EditorView* view = mGui->GetEditorView();
+  struct Case
+  {
+    int host, movement;
+    bool commits;
+  } cases[] = {
+    {0, window::kMovementReturn, true}, {0, window::kMovementTab, false}, {0, window::kMovementCancel, false},
+    {0, window::kMovementOther, false}, {1, window::kMovementOther, true}, {1, window::kMovementCancel, false},
+  };
+  for (const Case& c : cases)
+  {
+    mPlug.mHostId = c.host;
+    mLog.clear();
+    first->mRedrawRequested = false;
+    view->ShowTextField(first, IRECT(0, 0, 70, 20), "old");
+    ASSERT_TRUE(View()->TextFieldOpen());
+    EXPECT_EQ(View()->TextFieldText(), "old");
+    View()->TypeText("12.5");
+    View()->EndTextField(c.movement);
+    EXPECT_FALSE(View()->TextFieldOpen());
+    EXPECT_EQ(mLog, c.commits ? CallLog({"text 0 12.5"}) : CallLog()) << c.host << " " << c.movement;
+    EXPECT_EQ(first->mRedrawRequested, c.commits);
+  }
+  // A second open drops the first field without a commit; the next commit goes to the new control.
+  mPlug.mHostId = 1;
+  mLog.clear();
+  view->ShowTextField(first, IRECT(0, 0, 70, 20), "a");
+  view->ShowTextField(second, IRECT(50, 0, 120, 20), "b");
+  EXPECT_TRUE(mLog.empty());
+  View()->EndTextField(window::kMovementReturn);
+  EXPECT_EQ(mLog, CallLog({"text 0 b"}));
+  EXPECT_EQ(view->TextFieldControl(), nullptr);
+}
+
+// ---- IGraphicsMac ----
+
+TEST_F(WindowLayer, PromptRoutingFollowsDisplayTextsAndTextLength)
+{
+  MakeEditor(200, 100);
+  ProbeControl* c = AddProbe(IRECT(10, 10, 50, 30), 0);
+  mGui->OpenWindow(nullptr);
+  IParam withTexts;
+  withTexts.InitEnum("e", 0, 2, true, false, "", "");
+  for (int i = 0; i < 3; ++i) withTexts.SetDisplayText(i, "t", false);
+  IParam plain;
+  plain.InitDouble("d", 0.0, 0.0, 1.0, 0.01, true, false, "", "");
+  struct Case
+  {
+    IParam* param;
+    int textLength;
+    bool menu, field;
+  } cases[] = {
+    {nullptr, 0, false, false}, {nullptr, 1, false, true}, {nullptr, 31, false, true}, {nullptr, 32, false, false},
+    {&plain, 0, false, false},  {&plain, 31, false, true}, {&withTexts, 0, true, false}, {&withTexts, 32, true, false},
+  };
+  for (const Case& k : cases)
+  {
+    mSystem->Reset();
+    View()->CloseTextField();
+    c->mBinding.SetValue(0, WDL_String(std::string((size_t)k.textLength, 'x').c_str()));
+    mGui->PromptUserInput(c, k.param);
+    EXPECT_EQ(mSystem->Menus().size(), k.menu ? 1u : 0u) << k.textLength;
+    EXPECT_EQ(View()->TextFieldOpen(), k.field) << k.textLength;
+  }
+  mGui->PromptUserInput(nullptr, &withTexts); // nothing
+}
+
+TEST_F(WindowLayer, MultiChoiceListsTheDisplayTextsAndSetsTheChosenValue)
+{
+  MakeEditor(200, 100);
+  ProbeControl* c = AddProbe(IRECT(10, 10, 50, 30), 1);
+  IParam* p = mPlug.GetParam(1);
+  p->InitEnum("mode", 0, 2, true, false, "", "");
+  p->SetDisplayText(0, "low", false);
+  p->SetDisplayText(1, "mid", false);
+  p->SetDisplayText(2, "high", false);
+  mGui->ShowMultiChoicePopup(c, p); // no view: nothing, no crash
+  EXPECT_TRUE(mLog.empty());
+  mGui->OpenWindow(nullptr);
+  mSystem->ScriptMenuChoice(3);
+  mGui->ShowMultiChoicePopup(c, p);
+  ASSERT_EQ(mSystem->Menus().size(), 1u);
+  const auto items = mSystem->Menus()[0];
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].text, "low");
+  EXPECT_EQ(items[1].text, "mid");
+  EXPECT_EQ(items[2].text, "high");
+  for (const auto& i : items) EXPECT_FALSE(i.checked);
+  EXPECT_EQ(mLog, CallLog({"input 0 " + GestureRecordingPlug::Num(p->GetNormalized(2.0))}));
+  mLog.clear();
+  mSystem->ScriptMenuChoice(0);
+  mGui->ShowMultiChoicePopup(c, p);
+  EXPECT_TRUE(mLog.empty());
+}
+
+TEST_F(WindowLayer, TextFieldSitsCentredOnTheControl)
+{
+  MakeEditor(300, 300);
+  struct Case
+  {
+    IRECT control, field;
+  } cases[] = {
+    {IRECT(100, 50, 160, 70), IRECT(85, 50, 175, 70)}, // 90 x 20, bottom 230 from the view's bottom
+    {IRECT(100, 50, 161, 70), IRECT(130 - 45, 50, 130 - 45 + 91, 70)},
+  };
+  mGui->OpenWindow(nullptr);
+  for (const Case& k : cases)
+  {
+    ProbeControl* c = AddProbe(k.control);
+    c->mBinding.SetValue(0, WDL_String("5"));
+    mGui->ShowTextEntryPopup(c);
+    ASSERT_TRUE(View()->TextFieldOpen());
+    const window::Rect r = View()->TextFieldRect();
+    EXPECT_EQ(IRECT(r.L, r.T, r.R, r.B), k.field) << k.control.R;
+    EXPECT_EQ(View()->TextFieldText(), "5");
+  }
+}
+
+TEST_F(WindowLayer, OpenAcceptsOnlyKnownParentsAndCloseForgetsTheView)
+{
+  MakeEditor(100, 50);
+  int notAWindow = 0;
+  EXPECT_EQ(mGui->OpenWindow(&notAWindow), nullptr);
+  EXPECT_FALSE(mGui->WindowIsOpen());
+  window::HeadlessParent parent(300, 200);
+  ASSERT_NE(mGui->OpenWindow(parent.Handle()), nullptr);
+  EXPECT_EQ(View()->Parent(), parent.Handle());
+  EXPECT_EQ(View()->ClassName(), "IGraphicsCocoa_OrvannePluginSuite_vst");
+  EXPECT_EQ(mGui->OpenWindow(&notAWindow), nullptr); // changes nothing
+  EXPECT_TRUE(mGui->WindowIsOpen());
+  ASSERT_NE(mGui->OpenWindow(nullptr), nullptr);
+  EXPECT_EQ(View()->Parent(), nullptr);
+  mGui->CloseWindow();
+  EXPECT_FALSE(mGui->WindowIsOpen());
+  EXPECT_EQ(mGui->GetWindow(), nullptr);
+  EXPECT_FALSE(mGui->DrawScreen(nullptr));
+
+  mGui->SetClassNameSuffix("_rtas");
+  EXPECT_EQ(mGui->ViewClassName(), "IGraphicsCocoa_OrvannePluginSuite_rtas");
+  EXPECT_EQ(mGui->WindowClassName(), "IGraphicsCocoaCustomWindow_OrvannePluginSuite_rtas");
+}
+
+TEST_F(WindowLayer, ChildWindowSitsOnTheHostsBottomEdgeCentredWhenTheHostIsWider)
+{
+  MakeEditor(100, 50);
+  struct Case
+  {
+    int hostW, hostH;
+    window::Rect frame;
+  } cases[] = {
+    {201, 80, {50, 30, 150, 80}},
+    {100, 50, {0, 0, 100, 50}},
+    {60, 120, {0, 70, 100, 120}},
+  };
+  for (const Case& c : cases)
+  {
+    window::HeadlessParent host(c.hostW, c.hostH);
+    mGui->AttachSubWindow(host.Handle());
+    EXPECT_TRUE(mGui->WindowIsOpen()) << c.hostW;
+    EXPECT_EQ(mSystem->LastChildFrame(), c.frame) << c.hostW;
+    EXPECT_EQ(static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mGui->GetWindow()))->ClassName(),
+              "IGraphicsCocoa_OrvannePluginSuite_vst");
+    mGui->RemoveSubWindow();
+    EXPECT_FALSE(mGui->WindowIsOpen());
+    EXPECT_EQ(mSystem->LastChildFrame(), window::Rect{});
+  }
+  mGui->RemoveSubWindow(); // twice, and with nothing attached: harmless
+  int unknown = 0;
+  mGui->AttachSubWindow(&unknown);
+  mGui->AttachSubWindow(nullptr);
+  EXPECT_FALSE(mGui->WindowIsOpen());
+
+  // Deleting the editor while attached takes the child window with it.
+  window::HeadlessParent host(300, 300);
+  {
+    IGraphicsMac attached(nullptr, 100, 50);
+    attached.AttachSubWindow(host.Handle());
+    EXPECT_EQ(mSystem->LastChildFrame(), (window::Rect{100, 250, 200, 300}));
+  }
+  EXPECT_EQ(mSystem->LastChildFrame(), window::Rect{});
+}
+
+TEST_F(WindowLayer, MessageBoxButtonsAndAnswers)
+{
+  // No picture, no view, not attached: a constructor's message box.
+  IGraphicsMac gui(nullptr, 10, 10);
+  struct Case
+  {
+    unsigned type;
+    const char *def, *alt, *other;
+  } types[] = {
+    {0, "", "", ""}, {1, "", "Cancel", ""}, {2, "", "", ""}, {3, "Yes", "No", "Cancel"}, {4, "Yes", "No", ""},
+  };
+  const int responses[] = {HeadlessSystem::kDefaultButton, HeadlessSystem::kAlternateButton,
+                           HeadlessSystem::kOtherButton, HeadlessSystem::kClosed};
+  const int answers[] = {1, 7, 2, 0};
+  for (const Case& t : types)
+    for (int i = 0; i < 4; ++i)
+    {
+      mSystem->Reset();
+      mSystem->ScriptAlertAnswer(responses[i]);
+      EXPECT_EQ(gui.ShowMessageBox(WDL_String("Halvenor"), WDL_String("text"), WDL_String(""), t.type), answers[i])
+        << t.type << " " << i;
+      ASSERT_EQ(mSystem->Alerts().size(), 1u);
+      const auto a = mSystem->Alerts()[0];
+      EXPECT_EQ(a.header, "Halvenor");
+      EXPECT_EQ(a.message, "text");
+      EXPECT_EQ(a.type, t.type);
+      EXPECT_EQ(a.iconPath, "");
+      EXPECT_EQ(a.defaultTitle, t.def);
+      EXPECT_EQ(a.alternateTitle, t.alt);
+      EXPECT_EQ(a.otherTitle, t.other);
+    }
+
+  // Nobody to ask: one line on standard error, answer 0, at once.
+  mSystem->Reset();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gui.ShowMessageBox(WDL_String("Halvenor - Orvanne Gate"), WDL_String("broken"), WDL_String(""), 0), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Halvenor - Orvanne Gate: broken\n");
+}
+
+TEST_F(WindowLayer, MessageBoxIconComesFromTheResourceFolder)
+{
+  BundleRegistry::Register("test.window.icon", "/R");
+  WindowPlug plug(new IPlugResources("test.window.icon", nullptr, nullptr));
+  IGraphicsMac gui(&plug, 10, 10);
+  gui.ShowMessageBox(WDL_String("h"), WDL_String("m"), WDL_String("stop.png"), 0);
+  ASSERT_EQ(mSystem->Alerts().size(), 1u);
+  EXPECT_EQ(mSystem->Alerts()[0].iconPath, "/R/stop.png");
+}
+
+TEST_F(WindowLayer, OpenUrlTakesTheUrlOrTheFileRouteAndReportsFailure)
+{
+  IGraphicsMac gui(nullptr, 10, 10);
+  struct Case
+  {
+    const char* given;
+    const char* argument; // "" when nothing may be opened
+  } cases[] = {
+    {"https://x", "https://x"},
+    {"/opt/x/a b.html", "file:///opt/x/a%20b.html"},
+    {"http is not a url", ""},
+    {"see http://x", ""},
+    {"-http://x", ""},
+    {"", ""},
+  };
+  for (const Case& c : cases)
+  {
+    mSystem->Reset();
+    mSystem->ScriptUrlAnswer(true);
+    const bool opened = gui.OpenURL(c.given, nullptr, nullptr, nullptr);
+    EXPECT_EQ(IGraphicsMac::URLArgument(c.given), c.argument) << c.given;
+    EXPECT_EQ(opened, *c.argument != 0) << c.given;
+    EXPECT_EQ(mSystem->Urls(), *c.argument ? std::vector<std::string>{c.argument} : std::vector<std::string>{})
+      << c.given;
+  }
+  EXPECT_EQ(IGraphicsMac::URLArgument("rel/page.html"), "file://" + ModuleFolder::Absolute("rel/page.html"));
+  mSystem->Reset();
+  EXPECT_FALSE(gui.OpenURL("https://x", nullptr, nullptr, nullptr)); // no opener answers
+}
+
+TEST_F(WindowLayer, FilePanelsKeepOrSetThePath)
+{
+  IGraphicsMac gui(nullptr, 10, 10);
+  WDL_String file("keep");
+  EXPECT_FALSE(gui.PromptForFile(&file, WDL_String("Load"), IGraphics::kFileOpen, nullptr, nullptr));
+  EXPECT_STREQ(file.Get(), "keep");
+  mSystem->ScriptPanelAnswer("/tmp/\xC3\xA9t\xC3\xA9.xml");
+  EXPECT_TRUE(gui.PromptForFile(&file, WDL_String("Load"), IGraphics::kFileOpen, nullptr, nullptr));
+  EXPECT_STREQ(file.Get(), "/tmp/\xC3\xA9t\xC3\xA9.xml");
+  EXPECT_EQ(mSystem->PanelTitles(), std::vector<std::string>({"Load", "Load"}));
+
+  WDL_String save("name.xml");
+  gui.SaveFileAs(&save, WDL_String("Save"), IGraphics::kFileOpen, nullptr, nullptr); // not a save: nothing
+  EXPECT_STREQ(save.Get(), "name.xml");
+  mSystem->ScriptPanelAnswer("/tmp/out.xml");
+  gui.SaveFileAs(&save, WDL_String("Save"), IGraphics::kFileSave, nullptr, nullptr);
+  EXPECT_STREQ(save.Get(), "/tmp/out.xml");
+  gui.SaveFileAs(&save, WDL_String("Save"), IGraphics::kFileSave, nullptr, nullptr); // cancelled
+  EXPECT_STREQ(save.Get(), "");
+  IColor color;
+  EXPECT_FALSE(gui.PromptForColor(&color, "c"));
+}
+
+TEST_F(WindowLayer, ImagesComeFromTheResourceFolder)
+{
+  char dir[] = "/tmp/orvanne_window_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  raster::MemoryBitmap knob(3, 2);
+  knob.Row(1)[2] = raster::MakePixel(255, 1, 2, 3);
+  ASSERT_TRUE(raster::WritePng(knob, std::string(dir) + "/knob.png"));
+  BundleRegistry::Register("test.window.images", dir);
+  WindowPlug plug(new IPlugResources("test.window.images", nullptr, nullptr));
+  IGraphicsMac gui(&plug, 10, 10);
+  std::unique_ptr<raster::Bitmap> loaded = gui.OSLoadBitmap(0, "knob.png");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Width(), 3);
+  EXPECT_EQ(loaded->Row(1)[2], raster::MakePixel(255, 1, 2, 3));
+  EXPECT_EQ(gui.OSLoadBitmap(0, "missing.png"), nullptr);
+  EXPECT_EQ(gui.OSLoadIcon(0, 32, nullptr), nullptr);
+  EXPECT_NE(gui.OSLoadIcon(0, 32, (std::string(dir) + "/knob.png").c_str()), nullptr);
+  EXPECT_EQ(gui.OSExtractIconFromApplication(0, 32, dir), nullptr);
+  std::remove((std::string(dir) + "/knob.png").c_str());
+  rmdir(dir);
+
+  // No location: null, and the store's exception with its exact text.
+  WindowPlug bare;
+  IGraphicsMac none(&bare, 10, 10);
+  EXPECT_EQ(none.OSLoadBitmap(0, "knob.png"), nullptr);
+  try
+  {
+    none.LoadIBitmap(4711, "knob.png");
+    ADD_FAILURE() << "no exception";
+  }
+  catch (const std::runtime_error& e)
+  {
+    EXPECT_STREQ(e.what(), "There was an error loading a resource, please re-install this software");
+  }
+}
+
+TEST_F(WindowLayer, BundlePathsNeedAKnownIdentifier)
+{
+  BundleRegistry::Register("test.window.paths", "/somewhere");
+  IGraphicsMac gui(nullptr, 10, 10);
+  WDL_String host("untouched"), plugin("untouched");
+  gui.SetBundleID("test.window.unknown");
+  gui.HostPath(&host);
+  gui.PluginPath(&plugin);
+  EXPECT_STREQ(host.Get(), "untouched");
+  EXPECT_STREQ(plugin.Get(), "untouched");
+  gui.SetBundleID("test.window.paths");
+  gui.HostPath(&host);
+  gui.PluginPath(&plugin);
+  EXPECT_STREQ(host.Get(), ModuleFolder::ModuleFile());
+  EXPECT_EQ(std::string(plugin.Get()), ModuleFolder::Get() + "/");
+  EXPECT_EQ(std::string(host.Get()).rfind(plugin.Get(), 0), 0u);
+}
+
+TEST_F(WindowLayer, HiddenCursorComesBackWhereItWasFirstHidden)
+{
+  MakeEditor();
+  mGui->OpenWindow(nullptr);
+  mSystem->SetCursorLocation(40, 30);
+  mGui->HideMouseCursor();
+  EXPECT_TRUE(mSystem->CursorHidden());
+  mSystem->SetCursorLocation(90, 90);
+  mGui->HideMouseCursor(); // already hidden: keeps the first point
+  mGui->ShowMouseCursor();
+  EXPECT_FALSE(mSystem->CursorHidden());
+  int x = 0, y = 0;
+  mSystem->CursorLocation(x, y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 30);
+
+  // A hide the system refuses leaves the editor thinking it visible: a show then does nothing.
+  mSystem->RefuseCursorHide(true);
+  mGui->HideMouseCursor();
+  mSystem->SetCursorLocation(5, 5);
+  mGui->ShowMouseCursor();
+  mSystem->CursorLocation(x, y);
+  EXPECT_EQ(x, 5);
+}
+
+} // namespace
+
+// ---- Through the VST 2 interface ----
+
+#include "HostBuffers.h"
+#include "TestHost.h"
+#include "plug/IPlugFactory.h"
+#include "vst/IPlugVST.h"
+
+namespace {
+
+constexpr uint32_t kWindowPlugID = 0x76777731; // used by no other test
+
+class WindowVstPlug : public IPlugVST
+{
+public:
+  WindowVstPlug(IPlugInstanceInfo info, const IPlugResources* pResources)
+    : IPlugVST(info, pResources, 1, "1-1+0 2-2+0", 1, "Window Effect", "Window Product", "Window Maker",
+               "https://example.invalid", "window@example.invalid", 0x0107, (int)kWindowPlugID, 0x5156524D,
+               IPlugGUID{{1, 2, 3, 4}}, 0, false, true, "Effect")
+  {
+    GetParam(0)->InitEnum("Mode", 0, 1, true, false, "", "");
+    GetParam(0)->SetDisplayText(0, "one", false);
+    GetParam(0)->SetDisplayText(1, "two", false);
+  }
+};
+
+IPlugFactoryImpl<WindowVstPlug, kWindowPlugID> sWindowFactory("Window", "", "", "", "", "");
+AEffect* WindowMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, kWindowPlugID); }
+
+TEST_F(WindowLayer, AMenuOpenInTheHostsIdleLeavesTheAudioRunning)
+{
+  TestHost host;
+  ASSERT_TRUE(host.Create(WindowMain)) << host.Error();
+  host.Open(44100, 64);
+  auto* plug = static_cast<WindowVstPlug*>(static_cast<IPlugVST*>(host.Effect()->object));
+  auto* gui = new IGraphicsMac(plug, 100, 50);
+  auto* c = new ProbeControl(plug, IRECT(0, 0, 100, 50), 0, IColor(255, 0, 0, 255));
+  c->mPromptOnPress = true;
+  gui->AttachControl(c);
+  plug->AttachGraphics(gui);
+  ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, nullptr), 1);
+
+  std::mutex m;
+  std::condition_variable cv;
+  bool menuOpen = false, release = false;
+  mSystem->ScriptMenuChooser([&](const std::vector<window::MenuItem>&) {
+    std::unique_lock<std::mutex> lock(m);
+    menuOpen = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+    return 2;
+  });
+  mSystem->InjectMouse(gui->GetWindow(), Mouse(ViewEvent::kMouseDown, 10, 10));
+  std::thread gui_thread([&] { host.Dispatch(effEditIdle); });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return menuOpen; }));
+  }
+  // The menu waits for the user; the audio thread does not wait for it.
+  std::atomic<bool> processed{false};
+  std::thread audio([&] {
+    HostBuffers<float> in(2, 64), out(2, 64);
+    in.Fill(0.5f);
+    host.ProcessReplacing(in.Get(), out.Get(), 64); // takes the plug mutex
+    processed = true;
+  });
+  for (int i = 0; i < 1000 && !processed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(processed);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+    cv.notify_all();
+  }
+  audio.join();
+  gui_thread.join();
+  mSystem->ScriptMenuChooser(nullptr);
+  EXPECT_DOUBLE_EQ(plug->GetParam(0)->GetNormalized(), 1.0);
+  EXPECT_EQ(host.Dispatch(effEditClose), 1);
+  host.Close();
+}
+
+} // namespace
