@@ -1,11 +1,12 @@
 // Shared pieces of the kernel benchmarks: a cycled stereo noise source, the per-frame counter, and the
-// kernel-over-floor benchmark that times a kernel and its plain reference loop in alternation so that their
-// ratio comes from the same conditions. A processor is anything with Process(float** in, float** out, size_t n).
+// alternating benchmarks that time a kernel beside its plain reference loop (or one form of a path beside
+// another) so that their ratio comes from the same conditions. A processor is anything with Process(float** in, float** out, size_t n).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "DspTestUtil.h"
@@ -58,27 +59,44 @@ void Run(benchmark::State& state, P& p, Signal& sig)
   PerFrame(state, block);
 }
 
-// Kernel and floor in alternation, 16 blocks each per iteration; reports both costs per frame and their ratio.
-template <typename K, typename F>
-void KernelOverFloor(benchmark::State& state, K& kernel, F& floor, Signal& a, Signal& b)
+// Two processors in alternation, 16 blocks each per iteration; reports both costs per frame, as
+// "<first>_ns_per_frame" and "<second>_ns_per_frame", and their ratio "<first>/<second>" from the same run.
+template <typename A, typename B>
+void Alternate(benchmark::State& state, A& first, B& second, Signal& a, Signal& b, const std::string& firstName,
+               const std::string& secondName)
 {
   const size_t block = (size_t)state.range(0);
-  double kernelNs = 0.0, floorNs = 0.0;
+  double firstNs = 0.0, secondNs = 0.0;
   for (auto _ : state)
   {
     const auto t0 = std::chrono::steady_clock::now();
-    for (int r = 0; r < 16; ++r) a.Block(kernel, block);
+    for (int r = 0; r < 16; ++r) a.Block(first, block);
     const auto t1 = std::chrono::steady_clock::now();
-    for (int r = 0; r < 16; ++r) b.Block(floor, block);
+    for (int r = 0; r < 16; ++r) b.Block(second, block);
     const auto t2 = std::chrono::steady_clock::now();
-    kernelNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    floorNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    firstNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    secondNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     benchmark::ClobberMemory();
   }
   const double frames = (double)state.iterations() * 16.0 * (double)block;
-  state.counters["kernel_ns_per_frame"] = kernelNs / frames;
-  state.counters["floor_ns_per_frame"] = floorNs / frames;
-  state.counters["kernel/floor"] = floorNs > 0.0 ? kernelNs / floorNs : 0.0;
+  state.counters[firstName + "_ns_per_frame"] = firstNs / frames;
+  state.counters[secondName + "_ns_per_frame"] = secondNs / frames;
+  state.counters[firstName + "/" + secondName] = secondNs > 0.0 ? firstNs / secondNs : 0.0;
+}
+
+// The kernel path and its floor in alternation: "kernel/floor".
+template <typename K, typename F>
+void KernelOverFloor(benchmark::State& state, K& kernel, F& floor, Signal& a, Signal& b)
+{
+  Alternate(state, kernel, floor, a, b, "kernel", "floor");
+}
+
+// The kernel path with the meter handed to the kernel against the same with the meter in a pass of its own:
+// "in_loop/own_pass".
+template <typename P>
+void MeterInLoopOverOwnPass(benchmark::State& state, P& inLoop, P& ownPass, Signal& a, Signal& b)
+{
+  Alternate(state, inLoop, ownPass, a, b, "in_loop", "own_pass");
 }
 
 // Blocks of digital silence through a processor that has just had `loudFrames` of loud noise and then `quietFrames`

@@ -15,7 +15,8 @@ constexpr float RATIO = 0.75f * 0.5f;
 const float ATTACK = -(float)std::exp(-1.0 / (0.001 * RATE));
 const float RELEASE = (float)std::exp(-1.0 / (RATE * 0.1));
 
-// What the effect runs per block while on: the kernel, its peak meter and the collection of word 2.
+// What the effect runs per block while on: the kernel, its peak meter (handed to the kernel) and the collection
+// of word 2.
 struct CompressorPath
 {
   KernelInfo info{};
@@ -27,6 +28,7 @@ struct CompressorPath
   {
     dsp.SetInfoBlock(&info);
     dsp.init();
+    dsp.SetMeter(&meter, MiniDsp::MeterTap::kOutput);
     const Coefficient list[] = {{LumivexCompressorDsp::kInputGain, 1.0f}, {LumivexCompressorDsp::kOutputGain, 1.5f},
                                 {LumivexCompressorDsp::kThreshold, THRESHOLD}, {LumivexCompressorDsp::kRatio, RATIO},
                                 {LumivexCompressorDsp::kAttack, ATTACK},       {LumivexCompressorDsp::kRelease, RELEASE}};
@@ -35,7 +37,7 @@ struct CompressorPath
   void Process(float** in, float** out, size_t n)
   {
     dsp.Process(in, 2, out, 2, (unsigned long)n);
-    benchmark::DoNotOptimize(meter.process(out[0], out[1], (unsigned long)n));
+    benchmark::DoNotOptimize(meter.Level());
     gainReduction = info.minGain;
     info.minGain = 2.0f;
   }

@@ -7,6 +7,10 @@
 #include "LumivexParametric.h"
 #include "dsp/PPMAnalyser.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace Orvanne;
 using kernelbench::RATE;
 
@@ -36,7 +40,7 @@ struct Design
   }
 };
 
-// What the effect runs per block while on: the kernel and its peak meter.
+// What the effect runs per block while on: the kernel and its peak meter, handed to the kernel.
 struct EqPath
 {
   KernelInfo info{};
@@ -47,6 +51,7 @@ struct EqPath
   {
     dsp.SetInfoBlock(&info);
     dsp.init();
+    dsp.SetMeter(&meter);
     dsp.SetCoefficient(LumivexEqDsp::kInputGainId, 0.9f);
     dsp.SetCoefficient(LumivexEqDsp::kOutputGainId, 1.1f);
     for (int b = 0; b < 4; ++b)
@@ -59,11 +64,64 @@ struct EqPath
   void Process(float** in, float** out, size_t n)
   {
     dsp.Process(in, 2, out, 2, (unsigned long)n);
-    benchmark::DoNotOptimize(meter.process(out[0], out[1], (unsigned long)n));
+    benchmark::DoNotOptimize(meter.Level());
   }
 };
 
-// The floor: the same four direct-form-I biquads in double, same order and channel interleave, nothing else.
+// The floor: the same four direct-form-I biquads in double, in the same order, rounding to float between
+// filters, run as the kernel runs them (one loop, both channels as two SSE2 lanes), and nothing else: no noise,
+// gains, ramps, sensor or meter.
+struct PlainBiquadLanes
+{
+  double c[4][5];
+  double s[4][8] = {};
+
+  explicit PlainBiquadLanes(const Design& d)
+  {
+    for (int b = 0; b < 4; ++b)
+      for (int k = 0; k < 5; ++k) c[b][k] = d.coefs[b][k];
+  }
+#if defined(__SSE2__)
+  void Process(float** in, float** out, size_t n)
+  {
+    __m128d k[4][5], x1[4], x2[4], y1[4], y2[4];
+    for (int b = 0; b < 4; ++b)
+    {
+      for (int j = 0; j < 5; ++j) k[b][j] = _mm_set1_pd(c[b][j]);
+      x1[b] = _mm_loadu_pd(s[b]);
+      x2[b] = _mm_loadu_pd(s[b] + 2);
+      y1[b] = _mm_loadu_pd(s[b] + 4);
+      y2[b] = _mm_loadu_pd(s[b] + 6);
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+      __m128 v = _mm_unpacklo_ps(_mm_load_ss(in[0] + i), _mm_load_ss(in[1] + i));
+      for (int b = 3; b >= 0; --b)
+      {
+        const __m128d x = _mm_cvtps_pd(v);
+        __m128d y = _mm_add_pd(_mm_mul_pd(x1[b], k[b][1]), _mm_mul_pd(x, k[b][0]));
+        y = _mm_add_pd(y, _mm_mul_pd(x2[b], k[b][2]));
+        y = _mm_sub_pd(y, _mm_mul_pd(y1[b], k[b][3]));
+        y = _mm_sub_pd(y, _mm_mul_pd(y2[b], k[b][4]));
+        x2[b] = x1[b], x1[b] = x, y2[b] = y1[b], y1[b] = y;
+        v = _mm_cvtpd_ps(y);
+      }
+      _mm_store_ss(out[0] + i, v);
+      _mm_store_ss(out[1] + i, _mm_shuffle_ps(v, v, 1));
+    }
+    for (int b = 0; b < 4; ++b)
+    {
+      _mm_storeu_pd(s[b], x1[b]);
+      _mm_storeu_pd(s[b] + 2, x2[b]);
+      _mm_storeu_pd(s[b] + 4, y1[b]);
+      _mm_storeu_pd(s[b] + 6, y2[b]);
+    }
+  }
+#endif
+};
+
+// The same filters one pass per filter in scalar double: the floor of the loop the kernel ran before its
+// filters were chained.
 struct PlainBiquads
 {
   double c[4][5];
@@ -109,6 +167,14 @@ void BM_EqKernel(benchmark::State& state)
 void BM_EqFloor(benchmark::State& state)
 {
   Design d;
+  PlainBiquadLanes plain(d);
+  kernelbench::Signal sig;
+  kernelbench::Run(state, plain, sig);
+}
+
+void BM_EqFloorScalarPasses(benchmark::State& state)
+{
+  Design d;
   PlainBiquads plain(d);
   kernelbench::Signal sig;
   kernelbench::Run(state, plain, sig);
@@ -119,7 +185,7 @@ void BM_EqKernelOverFloor(benchmark::State& state)
 {
   Design d;
   EqPath path(d);
-  PlainBiquads plain(d);
+  PlainBiquadLanes plain(d);
   kernelbench::Signal a, b;
   kernelbench::KernelOverFloor(state, path, plain, a, b);
 }
@@ -135,5 +201,6 @@ void BM_EqSilenceAfterBurst(benchmark::State& state)
 
 BENCHMARK(BM_EqKernel)->Arg(64)->Arg(512);
 BENCHMARK(BM_EqFloor)->Arg(64)->Arg(512);
+BENCHMARK(BM_EqFloorScalarPasses)->Arg(64)->Arg(512);
 BENCHMARK(BM_EqKernelOverFloor)->Arg(64)->Arg(512);
 BENCHMARK(BM_EqSilenceAfterBurst)->Arg(64)->Arg(512);

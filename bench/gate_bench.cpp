@@ -38,11 +38,14 @@ struct GatePath
   KyrGateDsp dsp;
   PPMAnalyser meter{RATE};
   float gainReduction = 1.0f;
+  bool separateMeter;
 
-  GatePath()
+  // The meter handed to the kernel (run inside its loop on the input), or with separate, in a pass of its own.
+  explicit GatePath(bool separate = false) : separateMeter(separate)
   {
     dsp.SetInfoBlock(&info);
     dsp.init();
+    if (!separateMeter) dsp.SetMeter(&meter, MiniDsp::MeterTap::kInput);
     info.minGain = 2.0f;
     const Coefficient list[] = {{KyrGateDsp::kCloseThreshold, CLOSE}, {KyrGateDsp::kOpenThreshold, OPEN},
                                 {KyrGateDsp::kAttackStep, ATTACK},    {KyrGateDsp::kHoldLength, HOLD},
@@ -52,8 +55,9 @@ struct GatePath
   }
   void Process(float** in, float** out, size_t n)
   {
-    benchmark::DoNotOptimize(meter.process(in[0], in[1], (unsigned long)n));
+    if (separateMeter) meter.process(in[0], in[1], (unsigned long)n);
     dsp.Process(in, 2, out, 2, (unsigned long)n);
+    benchmark::DoNotOptimize(meter.Level());
     const float x = info.minGain;
     info.minGain = 2.0f;
     if (x != 2.0f) gainReduction = x;
@@ -137,6 +141,14 @@ void BM_GateKernelOverFloor(benchmark::State& state)
   kernelbench::KernelOverFloor(state, path, plain, a, b);
 }
 
+// The meter in the kernel's loop against the meter in a pass of its own before the kernel.
+void BM_GateMeterInLoopOverOwnPass(benchmark::State& state)
+{
+  GatePath inLoop, ownPass(true);
+  kernelbench::Signal a = switchingNoise(), b = switchingNoise();
+  kernelbench::MeterInLoopOverOwnPass(state, inLoop, ownPass, a, b);
+}
+
 // One second at full scale, then ten seconds of digital silence: the gate has closed to its floor and the meter
 // has fallen; nothing in the gate recurses on audio, so silence costs what noise costs.
 void BM_GateSilenceAfterBurst(benchmark::State& state)
@@ -149,4 +161,5 @@ void BM_GateSilenceAfterBurst(benchmark::State& state)
 BENCHMARK(BM_GateKernel)->Arg(64)->Arg(512);
 BENCHMARK(BM_GateFloor)->Arg(64)->Arg(512);
 BENCHMARK(BM_GateKernelOverFloor)->Arg(64)->Arg(512);
+BENCHMARK(BM_GateMeterInLoopOverOwnPass)->Arg(64)->Arg(512);
 BENCHMARK(BM_GateSilenceAfterBurst)->Arg(64)->Arg(512);

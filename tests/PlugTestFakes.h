@@ -4,6 +4,7 @@
 
 #include "HeadlessGraphics.h"
 #include "editor/IControl.h"
+#include "plug/FourCharCode.h"
 #include "plug/IPlugBase.h"
 #include "plug/IPlugResources.h"
 
@@ -16,9 +17,10 @@ class FakePlug : public IPlugBase
 {
 public:
   explicit FakePlug(const char* channelIO = "1-1+0 2-2+0", int nParams = 3, int nPresets = 1,
-                    const IPlugResources* pResources = nullptr, const char* category = "effect")
+                    const IPlugResources* pResources = nullptr, const char* category = "effect",
+                    uint32_t uniqueID = FourCharCode('q', 'k', 't', 'p'))
     : IPlugBase(pResources, nParams, channelIO, nPresets, "Fake Effect", "Fake Product", "Fake Maker",
-                "https://example.invalid", "fake@example.invalid", 0x0107, 0x716B7470, 0x5156524D,
+                "https://example.invalid", "fake@example.invalid", 0x0107, (int)uniqueID, 0x5156524D,
                 IPlugGUID{{1, 2, 3, 4}}, 0, false, true, category)
   {
   }

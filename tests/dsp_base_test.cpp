@@ -1,6 +1,7 @@
 // Kernel base, level sensor, linear ramp and peak meter against their defining rules and formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -113,6 +114,43 @@ TEST(KyrIOSensor, ClassesRisesAndFallsAfterTheHold)
       EXPECT_EQ(got[k].value, c.expected[k].value) << c.name << ", change " << k;
     }
   }
+}
+
+// The block form must give the frame-by-frame states exactly, at every block boundary, whatever the block
+// lengths: signals that sit on and around both thresholds, swap channels, and carry NaN and infinity in either
+// channel (a NaN on the right hides the left sample of its frame, a NaN on the left does not).
+TEST(KyrIOSensor, BlockFormGivesTheFrameByFrameStates)
+{
+  const float lo = KyrIOSensor::LOW_THRESHOLD, hi = KyrIOSensor::HIGH_THRESHOLD;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float levels[] = {0.0f, std::nextafter(lo, 0.0f), lo, 0.5f, hi, std::nextafter(hi, 1.0f), -1.0f, nan, inf};
+  const size_t frames = 300000;  // long enough for holds to run out
+  std::vector<float> a(frames), b(frames);
+  dsptest::Noise noise(7u);
+  auto pick = [&](size_t count) { return (size_t)((noise.next() * 0.5f + 0.5f) * (float)count) % count; };
+  for (size_t i = 0; i < frames;)
+  {
+    const size_t len = 1 + pick(3000);
+    const float la = levels[pick(9)], lb = levels[pick(9)];
+    for (size_t k = 0; k < len && i < frames; ++k, ++i)
+    {
+      a[i] = pick(4) == 0 ? 0.0f : la;
+      b[i] = pick(4) == 0 ? -0.0f : lb;
+    }
+  }
+  KyrIOSensor byFrame, byBlock;
+  size_t blocks = 0;
+  for (size_t i = 0; i < frames; ++blocks)
+  {
+    const size_t n = std::min(frames - i, 1 + pick(700));
+    for (size_t k = i; k < i + n; ++k) byFrame.processIO(a[k], b[k], b[k], a[k]);
+    byBlock.processInputBlock(a.data() + i, b.data() + i, n);
+    byBlock.processOutputBlock(b.data() + i, a.data() + i, n);
+    i += n;
+    ASSERT_EQ(byBlock.InputState(), byFrame.InputState()) << "after frame " << i;
+    ASSERT_EQ(byBlock.OutputState(), byFrame.OutputState()) << "after frame " << i;
+  }
+  EXPECT_GT(blocks, 500u);
 }
 
 TEST(KyrIOSensor, SidesAreIndependentAndNullTargetsAreNeverWritten)

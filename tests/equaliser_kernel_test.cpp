@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "LumivexHF.h"
 #include "LumivexLF.h"
 #include "LumivexParametric.h"
+#include "StereoBiquadChain.h"
+#include "dsp/PPMAnalyser.h"
 
 using namespace Orvanne;
 using dsptest::toDb;
@@ -68,6 +71,14 @@ struct Bands
     s[band]->gain = gain;
     s[band]->q = q;
     s[band]->Recalc();
+  }
+  // Low shelf +6 dB at 100 Hz, peaks -6 dB at 1 kHz (Q 1.5) and +9 dB at 5 kHz (Q 4), high shelf +6 dB at 8 kHz.
+  void SetEveryBandActive()
+  {
+    Set(0, 100.0f, 6.0f, 1.0f);
+    Set(1, 1000.0f, -6.0f, 1.5f);
+    Set(2, 5000.0f, 9.0f, 4.0f);
+    Set(3, 8000.0f, 6.0f, 1.0f);
   }
   double Magnitude(double hz) const
   {
@@ -401,10 +412,7 @@ TEST(EqualiserKernel, RecoversFromNonFiniteInputByTheNextBlock)
 {
   const double rate = 48000.0;
   Bands bands(rate, kSectShelf, kSectShelf);
-  bands.Set(0, 100.0f, 6.0f, 1.0f);
-  bands.Set(1, 1000.0f, -6.0f, 1.5f);
-  bands.Set(2, 5000.0f, 9.0f, 4.0f);
-  bands.Set(3, 8000.0f, 6.0f, 1.0f);
+  bands.SetEveryBandActive();
   EqKernel k;
   for (int b = 0; b < 4; ++b) k.SetBiquad(b, bands.s[b]->coefs);
   k.RunSilence(1024);
@@ -488,4 +496,88 @@ TEST(EqualiserKernel, FirstCoefficientsStartWithoutATransient)
                                    dsptest::peak(r2.data() + frames / 2, frames / 2));
       EXPECT_LT(glide, 1.2f * std::max(steady, after));
     }
+}
+
+
+namespace
+{
+void CompareChainWithTheFiltersOneByOne()
+{
+  Bands bands(48000.0, kSectShelf, kSectShelf);
+  bands.SetEveryBandActive();
+  EqKernel k;
+  for (int b = 0; b < 4; ++b) k.SetBiquad(b, bands.s[b]->coefs);
+  k.dsp.SetCoefficient(LumivexEqDsp::kInputGainId, 0.9f);
+  k.dsp.SetCoefficient(LumivexEqDsp::kOutputGainId, 1.1f);
+  PPMAnalyser meter(48000.0), refMeter(48000.0);
+  k.dsp.SetMeter(&meter);
+
+  // The reference: copies of the kernel's four filters and the meter in a pass of its own.
+  StereoBiquad ref[4];
+  for (int b = 0; b < 4; ++b) ref[b] = k.dsp.biquads[b];
+  dsptest::Noise noise(11u);
+  const double changed[5] = {0.9, -1.7, 0.8, -1.75, 0.8};
+  const size_t blocks[] = {1, 3, 700, 64, 512, 4096, 16, 17, 700, 1000};
+  for (size_t round = 0; round < sizeof blocks / sizeof blocks[0]; ++round)
+  {
+    const size_t n = blocks[round];
+    if (round == 8)
+    {
+      k.SetBiquad(2, changed);  // lands 512 frames into the 700-frame block
+      ref[2].updateCoefs(changed);
+    }
+    const bool inPlace = round % 2 == 0;
+    std::vector<float> l = noise.block(n, 0.9f), r = noise.block(n, 0.9f);
+    std::vector<float> ol(n), orr(n), rl(n), rr(n);
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {ol.data(), orr.data()};
+    ref[3].Process(l.data(), r.data(), rl.data(), rr.data(), n);
+    for (int b = 2; b >= 0; --b) ref[b].Process(rl.data(), rr.data(), rl.data(), rr.data(), n);
+    refMeter.process(rl.data(), rr.data(), n);
+    k.dsp.Process(in, 2, inPlace ? in : out, 2, n);
+    const std::vector<float>& gotL = inPlace ? l : ol;
+    const std::vector<float>& gotR = inPlace ? r : orr;
+    for (size_t i = 0; i < n; ++i)
+    {
+      ASSERT_EQ(gotL[i], rl[i]) << "block " << round << ", frame " << i;
+      ASSERT_EQ(gotR[i], rr[i]) << "block " << round << ", frame " << i;
+    }
+    ASSERT_EQ(meter.Level(), refMeter.Level()) << "block " << round;
+    for (int b = 0; b < 4; ++b)
+    {
+      const StereoBiquad& got = k.dsp.biquads[b];
+      const double states[8] = {got.xl1, got.xl2, got.xr1, got.xr2, got.yl1, got.yl2, got.yr1, got.yr2};
+      const double expected[8] = {ref[b].xl1, ref[b].xl2, ref[b].xr1, ref[b].xr2,
+                                  ref[b].yl1, ref[b].yl2, ref[b].yr1, ref[b].yr2};
+      for (int s = 0; s < 8; ++s) ASSERT_EQ(states[s], expected[s]) << "filter " << b << ", state " << s;
+      ASSERT_EQ(got.noise.index, ref[b].noise.index) << b;
+    }
+  }
+  EXPECT_GT(meter.Level(), 0.1f);
+}
+} // namespace
+
+// Once the ramps have landed the kernel runs its four filters as one chain in one loop: both channels of a
+// filter in two SSE2 lanes, or, with AVX, two filters in one vector, the second half of the chain some frames
+// behind the first. Either must give what the filters give run one after the other, bit for bit: on loud
+// noise, at every block length (shorter and longer than the wavefront's lag), across a coefficient change whose
+// ramps land mid-block, in place or not, and with the meter run inside the loop.
+TEST(EqualiserKernel, ChainedLoopMatchesTheFiltersOneByOneBitForBit)
+{
+  struct RestoreLanes
+  {
+    bool wide = StereoBiquadChain::UseWideLanes(true);
+    ~RestoreLanes() { StereoBiquadChain::UseWideLanes(wide); }
+  } restore;
+  for (bool wide : {false, true})
+  {
+    if (wide && !StereoBiquadChain::WideLanesAvailable())
+    {
+      std::printf("no AVX here: only the SSE2 chain is compared\n");
+      continue;
+    }
+    StereoBiquadChain::UseWideLanes(wide);
+    SCOPED_TRACE(wide ? "AVX" : "SSE2");
+    CompareChainWithTheFiltersOneByOne();
+  }
 }

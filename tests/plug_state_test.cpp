@@ -249,6 +249,20 @@ TEST_F(PlugPresets, BankNamesBelongToTheirOwnSlots)
   EXPECT_STREQ(other.GetPresetName(1), "- 1 -");
 }
 
+TEST_F(PlugPresets, BankCutBeforeASlotsFlagLeavesTheSlotInUse)
+{
+  SetValues(mPlug, {1.0, 4.0, 440.0});
+  EXPECT_TRUE(mPlug.RestorePreset(0));
+  mPlug.ModifyCurrentPreset("Bright");
+  SetValues(mPlug, {0.0, 0.0, 0.0});
+  ByteChunk cut;
+  cut.PutStr("Bright");
+
+  EXPECT_EQ(mPlug.UnserializePresets(&cut, 0), -1);
+  EXPECT_STREQ(mPlug.GetPresetName(0), "Bright") << "not renamed as a slot put to use";
+  EXPECT_EQ(Values(mPlug), (std::vector<double>{1.0, 4.0, 440.0})) << "the slot's stored state comes back";
+}
+
 TEST(PlugParameterFromGUI, SetsTheValueThenTellsTheHostThenTheControlsThenTheEffect)
 {
   CallLog editorLog; // outlives the plug, which deletes the editor

@@ -134,6 +134,15 @@ float LumivexCompressorDsp::ApproxExp(float x)
 
 void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, unsigned long frames)
 {
+  // A handed-over meter runs in a pass of its own: inside the compressor's loop it cost more than that
+  // (measured). The input pass comes first, as the outputs may overwrite the inputs.
+  if (mMeter && mMeterTap == MeterTap::kInput) mMeter->process(inputs[0], inputs[1], frames);
+  Compress(inputs, outputs, frames);
+  if (mMeter && mMeterTap == MeterTap::kOutput) mMeter->process(outputs[0], outputs[1], frames);
+}
+
+void LumivexCompressorDsp::Compress(float** inputs, float** outputs, unsigned long frames)
+{
   const float* in0 = inputs[0];
   const float* in1 = inputs[1];
   float* out0 = outputs[0];
@@ -147,26 +156,30 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
     return;
   }
 
+  // The input side of the sensor sees the raw input: the noise added below is at most 2^-66, far too small to
+  // move a sample across either threshold, so the states are those of input plus noise. It runs first, as the
+  // outputs may overwrite the inputs.
+  mSensor.processInputBlock(in0, in1, frames);
+
   // The per-frame state lives in locals for the block: the output stores could otherwise alias every float
   // member and force a reload of each one per frame.
   const float* table = mRing.data;
   int p = mRing.position;
   LinearRamp inGain = mInGain, outGain = mOutGain;
-  KyrIOSensor sensor = mSensor;
   float minGain = mInfoBlock ? mInfoBlock->minGain : 0.0f;
   const float threshold = mThreshold, attackGain = mAttackGain, attackCoef = mAttackCoef;
   const float releaseCoef = mReleaseCoef, ratioGain = mRatio * 0.166f;
   float overshoot = mOvershoot, gr = mGainReduction;
 
-  for (unsigned long i = 0; i < frames; ++i)
-  {
+
+  const int ringSize = mRing.size;
+
+  auto frame = [&](unsigned long i, float gIn, float gOut) {
     float L = in0[i] + table[p];
     float R = in1[i] + table[p + 1];
     p += 2;
-    if (p >= mRing.size) p = 0;
+    if (p >= ringSize) p = 0;
 
-    const float gIn = inGain.next();
-    sensor.processInput(L, R);
     L *= gIn;
     R *= gIn;
 
@@ -191,14 +204,25 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
     // Word 2 follows the gain; with h = 0 the quotient is NaN and leaves it alone.
     minGain = lowerGain(minGain, std::fabs((h * gain) / h));
 
-    const float gOut = outGain.next();
     const float k = gain * gOut;
     R *= k;
     L *= k;
-    sensor.processOutput(L, R);
     out0[i] = L;
     out1[i] = R;
+  };
+
+  // The gains advance once per frame while either ramp moves; once both have landed (next() would only answer
+  // the targets) the rest of the block runs with constants.
+  const int rampingFrames = inGain.remaining() > outGain.remaining() ? inGain.remaining() : outGain.remaining();
+  const unsigned long gliding = frames < (unsigned long)rampingFrames ? frames : (unsigned long)rampingFrames;
+  unsigned long i = 0;
+  for (; i < gliding; ++i)
+  {
+    const float gIn = inGain.next();
+    frame(i, gIn, outGain.next());
   }
+  const float gIn = inGain.target(), gOut = outGain.target();
+  for (; i < frames; ++i) frame(i, gIn, gOut);
 
   // Only an extreme mix of coefficients can overflow the states; never let that stick past this block.
   if (!std::isfinite(overshoot) || !std::isfinite(gr))
@@ -211,6 +235,6 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
   mRing.position = p;
   mInGain = inGain;
   mOutGain = outGain;
-  mSensor = sensor;
   if (mInfoBlock) mInfoBlock->minGain = minGain;
+  mSensor.processOutputBlock(out0, out1, frames);
 }

@@ -57,6 +57,9 @@ public:
   float GetGainReduction() const { return mGainReduction; }
 
 private:
+  // Process without the meter.
+  void Compress(float** inputs, float** outputs, unsigned long frames);
+
   struct NoiseRing
   {
     float* data;

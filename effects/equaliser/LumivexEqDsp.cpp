@@ -1,5 +1,7 @@
 #include "LumivexEqDsp.h"
 
+#include "StereoBiquadChain.h"
+
 LumivexEqDsp::LumivexEqDsp() : MiniDsp(KERNEL_INFO_SENSOR_ONLY) {}
 
 bool LumivexEqDsp::init()
@@ -26,14 +28,32 @@ void LumivexEqDsp::Process(float** inputs, long, float** outputs, long, unsigned
   float* outL = outputs[0];
   float* outR = outputs[1];
 
-  if (!mSensor.IsSuspended())
-    for (unsigned long i = 0; i < frames; ++i) mSensor.processInput(inL[i], inR[i]);
+  mSensor.processInputBlock(inL, inR, frames);  // before the filters, which may overwrite the inputs
+  // A handed-over meter runs in a pass of its own here: the chain's loop keeps the processor's arithmetic units
+  // busy, and the meter's recurrence inside it cost more than its own pass (measured).
+  if (mMeter && mMeterTap == MeterTap::kInput) mMeter->process(inL, inR, frames);
 
-  biquads[3].Process(inL, inR, outL, outR, frames);
-  for (int b = 2; b >= 0; --b) biquads[b].Process(outL, outR, outL, outR, frames);
+  // While a ramp moves, each filter walks those frames on its own, every value advancing once per frame; the
+  // rest of the block, with every ramp landed, runs through the chain in one loop.
+  auto oneByOne = [&](unsigned long from, unsigned long count) {
+    biquads[3].Process(inL + from, inR + from, outL + from, outR + from, count);
+    for (int b = 2; b >= 0; --b) biquads[b].Process(outL + from, outR + from, outL + from, outR + from, count);
+  };
+  int ramping = 0;
+  for (const StereoBiquad& b : biquads) ramping = b.RampingSamples() > ramping ? b.RampingSamples() : ramping;
+  const unsigned long gliding = frames < (unsigned long)ramping ? frames : (unsigned long)ramping;
+  if (gliding != 0) oneByOne(0, gliding);
+  if (gliding < frames)
+  {
+    if (StereoBiquadChain::CanRun(biquads))
+      StereoBiquadChain::Process(biquads, inL + gliding, inR + gliding, outL + gliding, outR + gliding,
+                                 frames - gliding);
+    else
+      oneByOne(gliding, frames - gliding);
+  }
 
-  if (!mSensor.IsSuspended())
-    for (unsigned long i = 0; i < frames; ++i) mSensor.processOutput(outL[i], outR[i]);
+  if (mMeter && mMeterTap == MeterTap::kOutput) mMeter->process(outL, outR, frames);
+  mSensor.processOutputBlock(outL, outR, frames);
 }
 
 void LumivexEqDsp::SetCoefficient(short id, float value)

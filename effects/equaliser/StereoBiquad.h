@@ -25,6 +25,9 @@ public:
   // held at 0) applies at once instead. Host thread under the plug mutex.
   void updateCoefs(const double* values);
 
+  // Samples until every ramp has landed on its target.
+  int RampingSamples() const;
+
   // True when every state is finite.
   bool StatesFinite() const;
   // All eight states back to kStateStart.
@@ -36,8 +39,4 @@ public:
   double xl1, xl2, xr1, xr2;
   double yl1, yl2, yr1, yr2;
   EqNoiseGen noise;
-
-private:
-  // Samples until every ramp has landed on its target.
-  int RampingSamples() const;
 };

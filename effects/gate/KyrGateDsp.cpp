@@ -176,11 +176,20 @@ void KyrGateDsp::Process(float** inputs, long, float** outputs, long, unsigned l
   float* outL = outputs[0];
   float* outR = outputs[1];
 
+  // The sensor needs only each period's peaks: one pass over the inputs before they may be overwritten, one
+  // over the outputs after.
+  mSensor.processInputBlock(inL, inR, frames);
+  // A handed-over meter runs in this loop, where its recurrence overlaps the gate's work.
+  const bool meterIn = mMeter && mMeterTap == MeterTap::kInput;
+  const bool meterOut = mMeter && mMeterTap == MeterTap::kOutput;
+  PPMAnalyser::Run meter = mMeter ? mMeter->Start() : PPMAnalyser::Run{};
+  // Word 2 in a local for the block: the output stores could otherwise alias it.
+  float minGain = mGateInfo ? mGateInfo->minGain : 2.0f;
   for (unsigned long i = 0; i < frames; ++i)
   {
     const float L = inL[i];
     const float R = inR[i];
-    mSensor.processInput(L, R);
+    if (meterIn) meter.step(L, R);
 
     const int p = mDelayPos;
     const float dL = mDelayL[p];
@@ -221,12 +230,16 @@ void KyrGateDsp::Process(float** inputs, long, float** outputs, long, unsigned l
 
     // Every frame's gain counts, whatever the samples it multiplies: a silent left channel must not freeze the
     // gain-reduction reading while the key on the right keeps the gate working.
-    if (mGateInfo && mGateInfo->minGain > g) mGateInfo->minGain = g;
+    minGain = minGain > g ? g : minGain;
 
-    mSensor.processOutput(oL, oR);
     outL[i] = oL;
     outR[i] = oR;
+    if (meterOut) meter.step(oL, oR);
   }
+  if (mMeter) mMeter->End(meter);
+  if (mGateInfo) mGateInfo->minGain = minGain;
+
+  mSensor.processOutputBlock(outL, outR, frames);
 
   // A non-finite input sample must not reach the block after the one it came in.
   for (int k = 0; k < LOOKAHEAD; ++k)

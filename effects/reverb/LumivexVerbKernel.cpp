@@ -205,19 +205,27 @@ void LumivexVerbKernel::Process(float** inputs, long, float** outputs, long, uns
 
   if (!buffers[0])  // released: nothing to run the reverberators on
   {
+    if (mMeter && mMeterTap == MeterTap::kInput) mMeter->process(inL, inR, frames);
     for (unsigned long i = 0; i < frames; ++i)
     {
       outL[i] = 0.0f;
       outR[i] = 0.0f;
     }
+    if (mMeter && mMeterTap == MeterTap::kOutput) mMeter->process(outL, outR, frames);
     return;
   }
 
+  mSensor.processInputBlock(inL, inR, frames);  // before the outputs may overwrite the inputs
+  // A handed-over meter runs in this loop, where its recurrence overlaps the reverberators' work.
+  const bool meterIn = mMeter && mMeterTap == MeterTap::kInput;
+  const bool meterOut = mMeter && mMeterTap == MeterTap::kOutput;
+  PPMAnalyser::Run meter = mMeter ? mMeter->Start() : PPMAnalyser::Run{};
   float aL = accL, aR = accR;
   for (unsigned long i = 0; i < frames; ++i)
   {
     const float xl = inL[i];
     const float xr = inR[i];
+    if (meterIn) meter.step(xl, xr);
     const float yl = toneL.process(xl * INPUT_SCALE);
     const float yr = toneR.process(xr * INPUT_SCALE);
 
@@ -238,8 +246,10 @@ void LumivexVerbKernel::Process(float** inputs, long, float** outputs, long, uns
     const float oR = aR * wetR + xr * dryR;
     outL[i] = oL;
     outR[i] = oR;
-    mSensor.processIO(xl, xr, oL, oR);
+    if (meterOut) meter.step(oL, oR);
   }
+  if (mMeter) mMeter->End(meter);
+  mSensor.processOutputBlock(outL, outR, frames);
   accL = aL;
   accR = aR;
 

@@ -4,16 +4,9 @@
 
 #include <cmath>
 
-namespace {
-ParamBinding SingleBinding(IPlugBase* pPlug, int paramIdx)
-{
-  return ParamBinding(pPlug, paramIdx, 0.0, 1.0, -1, 1, false, {}, false);
-}
-} // namespace
-
 IBitmapMenuControl::IBitmapMenuControl(IPlugBase* pPlug, int x, int y, int paramIdx, IBitmap* pBitmap,
                                        IChannelBlend::EBlendMethod blendMethod)
-  : IBitmapControl(pPlug, x, y, SingleBinding(pPlug, paramIdx), pBitmap, blendMethod)
+  : IBitmapControl(pPlug, x, y, ParamBinding::ForParam(pPlug, paramIdx), pBitmap, blendMethod)
 {
   mDoubleClickAsPress = true;
 }
@@ -25,7 +18,7 @@ void IBitmapMenuControl::OnMouseDown(int, int, IMouseMod* pMod)
 
 IMaskedVerticalBitmapControl::IMaskedVerticalBitmapControl(IPlugBase* pPlug, int x, int y, int paramIdx,
                                                            IBitmap* pBitmap, IChannelBlend::EBlendMethod blendMethod)
-  : IBitmapControl(pPlug, x, y, SingleBinding(pPlug, paramIdx), pBitmap, blendMethod)
+  : IBitmapControl(pPlug, x, y, ParamBinding::ForParam(pPlug, paramIdx), pBitmap, blendMethod)
 {
   mDoubleClickAsPress = true;
 }

@@ -12,10 +12,6 @@
 namespace {
 constexpr double kPi = 3.141592653589793;
 
-ParamBinding SingleBinding(IPlugBase* pPlug, int paramIdx)
-{
-  return ParamBinding(pPlug, paramIdx, 0.0, 1.0, -1, 1, false, {}, false);
-}
 
 IBitmap CopyOf(const IBitmap* pBitmap)
 {
@@ -101,7 +97,7 @@ double IKnobControl::AngleFor(double minAngle, double maxAngle) const
 IKnobLineControl::IKnobLineControl(IPlugBase* pPlug, IRECT rect, int paramIdx, const IColor* pColor,
                                    double innerRadius, double outerRadius, double minAngle, double maxAngle,
                                    EDirection direction, double gearing, bool discrete)
-  : IKnobControl(pPlug, rect, SingleBinding(pPlug, paramIdx), direction, gearing, discrete),
+  : IKnobControl(pPlug, rect, ParamBinding::ForParam(pPlug, paramIdx), direction, gearing, discrete),
     mColor(pColor ? *pColor : COLOR_BLACK), mMinAngle(ToFloat(minAngle)), mMaxAngle(ToFloat(maxAngle)),
     mInnerRadius(ToFloat(innerRadius)), mOuterRadius(ToFloat(outerRadius))
 {
@@ -121,7 +117,7 @@ bool IKnobLineControl::Draw(IGraphics* pGraphics)
 IKnobRotaterControl::IKnobRotaterControl(IPlugBase* pPlug, int x, int y, int paramIdx, IBitmap* pBitmap,
                                          double minAngle, double maxAngle, int yOffsetZeroDeg, EDirection direction,
                                          double gearing, bool)
-  : IKnobControl(pPlug, IRECT(x, y, pBitmap), SingleBinding(pPlug, paramIdx), direction, gearing, false),
+  : IKnobControl(pPlug, IRECT(x, y, pBitmap), ParamBinding::ForParam(pPlug, paramIdx), direction, gearing, false),
     mBitmap(CopyOf(pBitmap)), mMinAngle(minAngle), mMaxAngle(maxAngle), mYOffset(yOffsetZeroDeg)
 {
 }
@@ -146,7 +142,7 @@ bool IKnobMultiControl::Draw(IGraphics* pGraphics)
 IKnobRotatingMaskControl::IKnobRotatingMaskControl(IPlugBase* pPlug, int x, int y, int paramIdx, IBitmap* pBase,
                                                    IBitmap* pMask, IBitmap* pTop, double minAngle, double maxAngle,
                                                    EDirection direction, double gearing, bool discrete)
-  : IKnobControl(pPlug, IRECT(x, y, pBase), SingleBinding(pPlug, paramIdx), direction, gearing, discrete),
+  : IKnobControl(pPlug, IRECT(x, y, pBase), ParamBinding::ForParam(pPlug, paramIdx), direction, gearing, discrete),
     mBase(CopyOf(pBase)), mMask(CopyOf(pMask)), mTop(CopyOf(pTop)), mMinAngle(minAngle), mMaxAngle(maxAngle)
 {
 }
@@ -170,7 +166,7 @@ bool IKnobOverlayControl::Draw(IGraphics* pGraphics)
 }
 
 IMeterControl::IMeterControl(IPlugBase* pPlug, int paramIdx, int x, int y, IBitmap* pBitmap)
-  : IKnobControl(pPlug, IRECT(x, y, pBitmap), SingleBinding(pPlug, paramIdx), kVertical, 4.0, false),
+  : IKnobControl(pPlug, IRECT(x, y, pBitmap), ParamBinding::ForParam(pPlug, paramIdx), kVertical, 4.0, false),
     mBitmap(CopyOf(pBitmap))
 {
 }

@@ -258,6 +258,18 @@ IControl* BuildMeter(TiXmlElement* e, IPlugBase* plug, IGraphics* g)
   return new IMeterControl(plug, param, x, y, &bitmap);
 }
 
+// The effect's class when its factory builds one, else the framework's; owned until the editor takes it.
+std::unique_ptr<IControl> Build(TiXmlElement* element, IPlugBase* plug, IGraphics* graphics,
+                                IPlugXML::IControlFactory* factory,
+                                IControl* (IPlugXML::IControlFactory::*effectClass)(TiXmlElement*, IPlugBase*, IGraphics*),
+                                IControl* (*frameworkClass)(TiXmlElement*, IPlugBase*, IGraphics*))
+{
+  IPlugXML::RequireAttribute(element, "class");
+  std::unique_ptr<IControl> control(factory ? (factory->*effectClass)(element, plug, graphics) : nullptr);
+  if (!control) control.reset(frameworkClass(element, plug, graphics));
+  return control;
+}
+
 struct ClassEntry
 {
   const char* word;
@@ -455,9 +467,8 @@ IControl* IPlugXML::CreateGroupControl(TiXmlElement* element, IPlugBase* plug, I
 IControl* IPlugXML::CreateControlXML(TiXmlElement* element, IPlugBase* plug, IGraphics* graphics,
                                      IControlFactory* factory)
 {
-  RequireAttribute(element, "class");
-  std::unique_ptr<IControl> control(factory ? factory->CreateControl(element, plug, graphics) : nullptr);
-  if (!control) control.reset(CreateControl(element, plug, graphics));
+  std::unique_ptr<IControl> control =
+    Build(element, plug, graphics, factory, &IControlFactory::CreateControl, &IPlugXML::CreateControl);
   if (!control) return nullptr;
   // Presence alone counts for these two, whatever their text.
   if (element->Attribute("read_only")) control->mTargetArea = IRECT();
@@ -471,9 +482,8 @@ IControl* IPlugXML::CreateControlXML(TiXmlElement* element, IPlugBase* plug, IGr
 IControl* IPlugXML::CreateGroupControlXML(TiXmlElement* element, IPlugBase* plug, IGraphics* graphics,
                                           IControlFactory* factory)
 {
-  RequireAttribute(element, "class");
-  std::unique_ptr<IControl> control(factory ? factory->CreateGroupControl(element, plug, graphics) : nullptr);
-  if (!control) control.reset(CreateGroupControl(element, plug, graphics));
+  std::unique_ptr<IControl> control =
+    Build(element, plug, graphics, factory, &IControlFactory::CreateGroupControl, &IPlugXML::CreateGroupControl);
   if (!control) return nullptr;
   IGroupControl* group = dynamic_cast<IGroupControl*>(control.get());
   // Only `group` elements are groups; a group's members are its child elements, comments and text skipped.

@@ -2,16 +2,9 @@
 
 #include "editor/IGraphics.h"
 
-namespace {
-ParamBinding SingleBinding(IPlugBase* pPlug, int paramIdx)
-{
-  return ParamBinding(pPlug, paramIdx, 0.0, 1.0, -1, 1, false, {}, false);
-}
-} // namespace
-
 ISwitchControl::ISwitchControl(IPlugBase* pPlug, int x, int y, int paramIdx, IBitmap* pBitmap,
                                IChannelBlend::EBlendMethod blendMethod)
-  : IBitmapControl(pPlug, x, y, SingleBinding(pPlug, paramIdx), pBitmap, blendMethod)
+  : IBitmapControl(pPlug, x, y, ParamBinding::ForParam(pPlug, paramIdx), pBitmap, blendMethod)
 {
   mDoubleClickAsPress = true;
 }

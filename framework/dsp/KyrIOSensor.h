@@ -38,6 +38,12 @@ public:
   void processInput(float a, float b) { processSide(mIn, a, b); }
   void processOutput(float a, float b) { processSide(mOut, a, b); }
 
+  // The same for a whole block of one side: only each period's peak matters, so the frames of a period are
+  // reduced to their peak in one pass (four at a time where the processor has SSE2) and the period is closed
+  // at its boundary. Gives exactly the states processInput/processOutput give frame by frame.
+  void processInputBlock(const float* a, const float* b, unsigned long n) { processSideBlock(mIn, a, b, n); }
+  void processOutputBlock(const float* a, const float* b, unsigned long n) { processSideBlock(mOut, a, b, n); }
+
   int32_t InputState() const { return mIn.state; }
   int32_t OutputState() const { return mOut.state; }
 
@@ -61,6 +67,9 @@ private:
     if ((side.count % PERIOD) == 0) endPeriod(side);
   }
 
+  void processSideBlock(Side& side, const float* a, const float* b, unsigned long n);
+  // The peak after frames [0, n) of a and b, starting from peak, with the frame-by-frame rule.
+  static float blockPeak(float peak, const float* a, const float* b, unsigned long n);
   void endPeriod(Side& side);
   static void resetSide(Side& side);
 

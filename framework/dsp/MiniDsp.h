@@ -6,6 +6,7 @@
 #include "Coefficient.h"
 #include "KernelInfo.h"
 #include "KyrIOSensor.h"
+#include "PPMAnalyser.h"
 
 class MiniDsp
 {
@@ -52,6 +53,25 @@ public:
 
   const KyrIOSensor& GetSensor() const { return mSensor; }
 
+  // Where a handed-over peak meter listens: the kernel's input or its output.
+  enum class MeterTap
+  {
+    kInput,
+    kOutput
+  };
+
+  // Hands the effect's peak meter to the kernel, which then runs it on every processed block, inside its own
+  // per-frame loop where it can, so that the meter's serial recurrence overlaps the kernel's work instead of
+  // taking a pass of its own. The effect reads the meter's level after Process as before and keeps running
+  // its bypass decay itself. Null hands it back. Host thread under the plug mutex; never blocks.
+  void SetMeter(PPMAnalyser* meter, MeterTap tap = MeterTap::kOutput)
+  {
+    mMeter = meter;
+    mMeterTap = tap;
+  }
+  PPMAnalyser* GetMeter() const { return mMeter; }
+  MeterTap GetMeterTap() const { return mMeterTap; }
+
   // Global array helpers; allocation throws std::bad_alloc on failure.
   static float* allocFloats(unsigned long n);          // zero-filled
   static unsigned char* allocBytes(unsigned long n);   // not cleared
@@ -65,4 +85,6 @@ protected:
   KernelInfo* mInfo;
   unsigned long mInfoSize;
   KyrIOSensor mSensor;
+  PPMAnalyser* mMeter = nullptr;
+  MeterTap mMeterTap = MeterTap::kOutput;
 };

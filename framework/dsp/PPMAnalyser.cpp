@@ -16,19 +16,10 @@ bool PPMAnalyser::SetSampleRate(double sampleRate)
 
 float PPMAnalyser::process(const float* left, const float* right, unsigned long n)
 {
-  float level = std::isfinite(mLevel) ? mLevel : 0.0f;
-  const float attack = mAttack, release = mRelease;
-  for (unsigned long i = 0; i < n; ++i)
-  {
-    const float l = sanitise(left[i]), r = sanitise(right[i]);
-    const float x = l > r ? l : r;
-    // Choosing the coefficient, not the expression, keeps the loop free of data-dependent branches.
-    const float c = (x > level) ? attack : release;
-    level = x + (level - x) * c;
-    if (level < FLUSH_LEVEL) level = 0.0f;
-  }
-  mLevel = level;
-  return level;
+  Run run = Start();
+  for (unsigned long i = 0; i < n; ++i) run.step(left[i], right[i]);
+  End(run);
+  return run.level;
 }
 
 float PPMAnalyser::bypass(unsigned long n)

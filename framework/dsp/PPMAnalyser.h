@@ -5,6 +5,10 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class PPMAnalyser
 {
 public:
@@ -31,11 +35,59 @@ public:
   float Release() const { return mRelease; }
   void Reset() { mLevel = 0.0f; }
 
-private:
+  // For a kernel that runs the meter inside its own per-frame loop, so that the meter's serial recurrence
+  // overlaps the kernel's work instead of taking a pass of its own: Start gives the state to carry through the
+  // loop in locals, its step advances it by one frame exactly as process does, and End stores the level.
+  // Audio thread; never block.
+  struct Run
+  {
+    float level;
+    float attack;
+    float release;
+
+    void step(float left, float right)
+    {
+      const float l = sanitise(left), r = sanitise(right);
+      level = advance(level, l > r ? l : r, attack, release);
+    }
+  };
+  Run Start() const { return Run{std::isfinite(mLevel) ? mLevel : 0.0f, mAttack, mRelease}; }
+  void End(const Run& run) { mLevel = run.level; }
+
+  // |x| with NaN as 0 and infinities as FLT_MAX, computed without a branch.
   static float sanitise(float x)
   {
+#if defined(__SSE2__)
+    // The compiler turns the portable form into branches on the NaN test; these are three mask operations.
+    __m128 v = _mm_andnot_ps(_mm_set_ss(-0.0f), _mm_set_ss(x));
+    v = _mm_and_ps(v, _mm_cmpord_ss(v, v));
+    return _mm_cvtss_f32(_mm_min_ss(v, _mm_set_ss(FLT_MAX)));
+#else
     x = std::fabs(x);
-    return x <= FLT_MAX ? x : (x == x ? FLT_MAX : 0.0f);
+    x = x == x ? x : 0.0f;
+    return x < FLT_MAX ? x : FLT_MAX;
+#endif
+  }
+
+private:
+  // One frame on a sanitised magnitude x. Choosing the coefficient, not the expression, keeps the recurrence
+  // free of data-dependent branches; the flush below is taken only at the end of a decay and in silence,
+  // where it is always predicted.
+  static float advance(float level, float x, float attack, float release)
+  {
+#if defined(__SSE2__)
+    // Both are finite and at least +0 (never -0), where the order of the bit patterns as integers is the order
+    // of the numbers: the integer compare takes a cycle where the float compare takes four, on the path that
+    // carries the level from frame to frame.
+    const __m128 l = _mm_set_ss(level), v = _mm_set_ss(x);
+    const __m128 rises = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_castps_si128(v), _mm_castps_si128(l)));
+    const __m128 c = _mm_or_ps(_mm_and_ps(rises, _mm_set_ss(attack)), _mm_andnot_ps(rises, _mm_set_ss(release)));
+    level = _mm_cvtss_f32(_mm_add_ss(v, _mm_mul_ss(_mm_sub_ss(l, v), c)));
+#else
+    const float c = (x > level) ? attack : release;
+    level = x + (level - x) * c;
+#endif
+    return level < FLUSH_LEVEL ? 0.0f : level;
   }
 
   float mLevel;

@@ -12,7 +12,7 @@ IControl::IControl(IPlugBase* pPlug, IRECT rect, const ParamBinding& binding, IC
 }
 
 IControl::IControl(IPlugBase* pPlug, IRECT rect, int paramIdx, IChannelBlend blend)
-  : IControl(pPlug, rect, ParamBinding(pPlug, paramIdx, 0.0, 1.0, -1, 1, false, {}, false), blend)
+  : IControl(pPlug, rect, ParamBinding::ForParam(pPlug, paramIdx), blend)
 {
 }
 

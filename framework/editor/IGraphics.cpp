@@ -49,8 +49,7 @@ void IGraphics::AttachBackground(int ID, const char* name, int paramIdx, int nSt
   mMouseWheelControlIdx = 0;
   IControl* pBG;
   if (paramIdx >= 0)
-    pBG = new IBitmapControl(mPlug, 0, 0, ParamBinding(mPlug, paramIdx, 0.0, 1.0, -1, 1, false, {}, false), &bg,
-                             IChannelBlend::kBlendClobber);
+    pBG = new IBitmapControl(mPlug, 0, 0, ParamBinding::ForParam(mPlug, paramIdx), &bg, IChannelBlend::kBlendClobber);
   else
     pBG = new IBitmapControl(mPlug, 0, 0, &bg, IChannelBlend::kBlendClobber);
   mControls.Insert(0, pBG);

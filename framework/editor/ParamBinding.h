@@ -35,6 +35,12 @@ public:
   ParamBinding(IPlugBase* pPlug, int id, double valueOn, double rangeOn, int offsetId, int offsetStride,
                bool readOnly, const std::vector<int>& indexTable, bool invert);
 
+  // One entry naming the parameter directly (-1 names none), with the default ranges.
+  static ParamBinding ForParam(IPlugBase* pPlug, int paramIdx)
+  {
+    return ParamBinding(pPlug, paramIdx, 0.0, 1.0, -1, 1, false, {}, false);
+  }
+
   void AddBinding(int id, double valueOn, double rangeOn, int offsetId, int offsetStride, bool readOnly,
                   const std::vector<int>& indexTable, bool invert);
 

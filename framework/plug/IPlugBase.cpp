@@ -614,8 +614,11 @@ int IPlugBase::UnserializePresets(ByteChunk* pChunk, int startPos)
     if (pos >= 0) pPreset->SetName(name.Get());
     uint8_t initialized = 0;
     pos = pChunk->Get(&initialized, pos);
+    // A bank that ends before the flag leaves the slot's own: a used slot marked unused here would be renamed
+    // and overwritten by the restore below.
+    if (pos < 0) break;
     pPreset->mInitialized = initialized != 0;
-    if (pos >= 0 && pPreset->mInitialized)
+    if (pPreset->mInitialized)
     {
       pos = UnserializeParams(pChunk, pos);
       if (pos > 0)

@@ -200,6 +200,11 @@ public:
   // Non-virtual operations. Unless said otherwise they run on the host thread with the plug mutex held by
   // the caller where the host interface takes it.
 
+  // Takes the plug mutex only if no other thread holds it; answers whether it did (then LeaveMutex releases
+  // it). Any thread; never blocks.
+  bool TryEnterMutex() { return mMutex.TryEnter(); }
+  void LeaveMutex() { mMutex.Leave(); }
+
   int NParams() const { return mParams.GetSize(); }
   IParam* GetParam(int idx) const { return mParams.Get(idx); }
   IGraphics* GetGUI() const { return mGraphics; }
