@@ -155,3 +155,73 @@ function(orvanne_effect name)
     RESOURCES "${xml}"
     DEPS ${ARG_TARGET}_effect)
 endfunction()
+
+# orvanne_rtas_sources(<out-sources> <out-xml> <out-includes> <out-kernels> <NAME>...): what compiling the named
+# effects once more takes: their plug-class sources, XML files, source folders and kernel libraries, in the order
+# of the names (static initialisers run in link order, so the order of the names is the order of registration).
+function(orvanne_rtas_sources out_sources out_xml out_includes out_kernels)
+  set(sources "")
+  set(xml "")
+  set(includes ${ORVANNE_EFFECTS_DIR})
+  set(kernels "")
+  foreach(name ${ARGN})
+    get_property(effect_sources GLOBAL PROPERTY ORVANNE_EFFECT_SOURCES_${name})
+    get_property(effect_xml GLOBAL PROPERTY ORVANNE_EFFECT_XML_${name})
+    if(NOT effect_sources)
+      message(FATAL_ERROR "orvanne_rtas_sources: no effect ${name} is published")
+    endif()
+    list(APPEND sources ${effect_sources})
+    list(APPEND xml ${effect_xml})
+    foreach(source ${effect_sources})
+      get_filename_component(folder "${source}" DIRECTORY)
+      list(APPEND includes "${folder}")
+    endforeach()
+    string(TOLOWER ${name} lower)
+    list(APPEND kernels orvanne_${lower}_dsp)
+  endforeach()
+  list(REMOVE_DUPLICATES includes)
+  set(${out_sources} ${sources} PARENT_SCOPE)
+  set(${out_xml} ${xml} PARENT_SCOPE)
+  set(${out_includes} ${includes} PARENT_SCOPE)
+  set(${out_kernels} ${kernels} PARENT_SCOPE)
+endfunction()
+
+# orvanne_rtas_resources(<target> <stage dir> <xml files>...): the effects' descriptions, and the generated images
+# when there are any, copied into the resource folder of the bundle staged in <stage dir>, before <target> builds.
+function(orvanne_rtas_resources target stage_dir)
+  orvanne_stage_resources(stage_targets STAGE_DIR "${stage_dir}" ${ARGN})
+  if(stage_targets)
+    add_dependencies(${target} ${stage_targets})
+  endif()
+  if(TARGET orvanne_images AND ORVANNE_GENERATED_RESOURCES)
+    set(resources "${stage_dir}/${ORVANNE_BUNDLE_NAME}/Contents/Resources")
+    add_custom_command(TARGET ${target} PRE_LINK
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${resources}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORVANNE_GENERATED_RESOURCES} "${resources}"
+      VERBATIM)
+    add_dependencies(${target} orvanne_images)
+  endif()
+endfunction()
+
+# orvanne_rtas_bundle(<target> OUTPUT_NAME <name> EFFECTS <NAME>...)
+# The RTAS bundle: the named effects' plug classes compiled once more with ORVANNE_RTAS (the VST plug-ins keep
+# theirs), the RTAS binding, its stand-in library and the stand-in's entry source in one module that exports
+# NewMachOPlugIn and CloseMachOPlugIn and nothing else. It is staged in ORVANNE_RTAS_STAGE_DIR with its own copy of
+# the resource bundle beside it, never in the VST staging folder (whose every module must export VSTPluginMain),
+# and it is not installed: no Linux host loads the format.
+set(ORVANNE_RTAS_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/rtas-exports.map)
+function(orvanne_rtas_bundle target)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "EFFECTS" ${ARGN})
+  orvanne_rtas_sources(sources xml includes kernels ${ARG_EFFECTS})
+  add_library(${target} MODULE ${sources} ${ORVANNE_RTAS_ENTRY_SOURCE})
+  target_compile_definitions(${target} PRIVATE ORVANNE_RTAS)
+  target_include_directories(${target} PRIVATE ${includes})
+  target_link_libraries(${target} PRIVATE orvanne_rtas orvanne_rtaslib orvanne_framework ${kernels})
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${ORVANNE_RTAS_EXPORTS}")
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "${ARG_OUTPUT_NAME}"
+    LIBRARY_OUTPUT_DIRECTORY "${ORVANNE_RTAS_STAGE_DIR}"
+    LINK_DEPENDS "${ORVANNE_RTAS_EXPORTS}")
+  orvanne_rtas_resources(${target} "${ORVANNE_RTAS_STAGE_DIR}" ${xml})
+endfunction()

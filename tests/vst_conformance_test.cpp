@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "HostBuffers.h"
+#include "ModuleSymbols.h"
 #include "PluginModule.h"
 #include "TestHost.h"
 
@@ -104,18 +105,9 @@ protected:
 
 TEST_P(VstConformance, ExportsOnlyTheEntryPoint)
 {
-  const std::string command = "nm -D --defined-only --format=posix '" + GetParam() + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::set<std::string> symbols;
-  char line[1024];
-  while (fgets(line, sizeof(line), pipe))
-  {
-    char name[1024];
-    if (sscanf(line, "%1023s", name) == 1) symbols.insert(name);
-  }
-  int status = pclose(pipe);
-  if (status != 0 && symbols.empty()) GTEST_SKIP() << "nm is not available";
+  bool available = true;
+  const std::set<std::string> symbols = DefinedDynamicSymbols(GetParam(), &available);
+  if (!available) GTEST_SKIP() << "nm is not available";
   EXPECT_EQ(symbols, std::set<std::string>{"VSTPluginMain"});
 }
 

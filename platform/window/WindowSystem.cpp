@@ -14,14 +14,19 @@ std::mutex& ChoiceLock()
   return lock;
 }
 
-// Both live until the module is unloaded: views and message boxes may still be running on other threads
-// when a test switches to headless.
+// Both live until the module is unloaded (a test may switch to headless while an Xlib view is still open).
 std::atomic<IWindowSystem*> sChosen{nullptr};
 
 HeadlessSystem& Headless()
 {
-  static HeadlessSystem* headless = new HeadlessSystem;
-  return *headless;
+  static HeadlessSystem headless;
+  return headless;
+}
+
+std::unique_ptr<IWindowSystem>& Xlib()
+{
+  static std::unique_ptr<IWindowSystem> xlib;
+  return xlib;
 }
 
 } // namespace
@@ -31,8 +36,8 @@ IWindowSystem& System()
   if (IWindowSystem* chosen = sChosen.load()) return *chosen;
   std::lock_guard<std::mutex> guard(ChoiceLock());
   if (IWindowSystem* chosen = sChosen.load()) return *chosen;
-  IWindowSystem* system = MakeXlibSystem().release();
-  if (!system) system = &Headless();
+  Xlib() = MakeXlibSystem();
+  IWindowSystem* system = Xlib() ? Xlib().get() : &Headless();
   sChosen.store(system);
   return *system;
 }

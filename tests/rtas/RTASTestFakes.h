@@ -74,8 +74,8 @@ public:
   static constexpr uint32_t kID = FourCharCode('q', 'k', 'f', 's');
 
   FakeRTASPlug(IPlugInstanceInfo info, const IPlugResources* pResources, const char* channelIO = "1-1+0 2-2+0",
-               const char* category = "effect", uint32_t id = kID)
-    : IPlugRTAS(info, pResources, 3, channelIO, 1, "Fake RTAS Effect", "Fake Product", "Halvenor",
+               const char* category = "effect", uint32_t id = kID, const char* name = "Fake RTAS Effect")
+    : IPlugRTAS(info, pResources, 3, channelIO, 1, name, "Fake Product", "Halvenor",
                 "https://example.invalid", "fake@example.invalid", 0x0107, (int)id,
                 (int)FourCharCode('Q', 'V', 'R', 'M'), IPlugGUID{{1, 2, 3, 4}}, 0, false, true, category)
   {

@@ -1,0 +1,68 @@
+// An editor view on an X server: a child window of the host's window (or an unmapped window with no parent),
+// on a connection of its own, whose events the pump reads and into which pictures are put. Its popup menus are
+// override-redirect windows of our own with a nested event loop.
+#pragma once
+
+#include "PumpedView.h"
+#include "XlibConnection.h"
+#include "XlibImage.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <string>
+
+namespace window {
+
+class TextRenderer;
+
+class XlibView : public PumpedView
+{
+public:
+  // Null when the connection, the visual or the window cannot be had, or the parent is not a window.
+  static std::unique_ptr<XlibView> Create(Window parent, int w, int h, const std::string& className,
+                                          ViewClient* pClient);
+  ~XlibView() override;
+
+  bool Present(const raster::Bitmap& picture, const Rect& r) override;
+  bool IsButtonDown(int button) const override;
+  // There is no text field on X: a host keeps the keyboard.
+  bool OpenTextField(const Rect&, const std::string&) override { return false; }
+  void CloseTextField() override {}
+  void Resize(int w, int h) override;
+  bool IsGone() const override { return mGone; }
+  void* NativeHandle() override { return reinterpret_cast<void*>((uintptr_t)mWindow); }
+
+  Display* GetDisplay() const { return mConnection->Get(); }
+  Window GetXWindow() const { return mWindow; }
+
+protected:
+  void DispatchEvents() override;
+  int RunMenu(const std::vector<MenuItem>& items) override;
+
+private:
+  XlibView(std::unique_ptr<XlibConnection> c, ViewClient* pClient, int w, int h);
+  void Handle(const XEvent& e);
+  void PressOrRelease(const XButtonEvent& b, bool press);
+
+  std::unique_ptr<XlibConnection> mConnection;
+  XVisualInfo mVisual{};
+  Colormap mColormap = 0;
+  Window mWindow = 0;
+  bool mHasParent = false;
+  GC mGC = nullptr;
+  std::unique_ptr<XlibImage> mImage;
+  std::unique_ptr<TextRenderer> mText; // for menus, made at the first one
+  bool mGone = false;
+  unsigned mButtons = 0; // bit n: button n held, as our events told
+  // The last press, for counting clicks.
+  unsigned mLastButton = 0;
+  Time mLastPressTime = 0;
+  int mLastX = 0, mLastY = 0, mClicks = 0;
+};
+
+// Seconds on the steady clock every X view ticks by.
+double SteadySeconds();
+
+} // namespace window

@@ -1,0 +1,334 @@
+// The editor on a real X server (a private Xvfb): the staged test plug-in opened in a test host's window as a
+// Linux host opens it, clicked, closed and outliving its parent; and the Xlib back end in process: a 32-bit
+// parent, an id that names no window, a menu driven by keys, and the error handler put back.
+#include <gtest/gtest.h>
+
+#include "XvfbDisplay.h"
+
+#include "EditorTestFakes.h"
+#include "HeadlessSystem.h"
+#include "PluginModule.h"
+#include "PngLoader.h"
+#include "TestHost.h"
+#include "editor/IGraphicsMac.h"
+#include "editor/PopupMenu.h"
+#include "testplug/TestPassThrough.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The test's own connection, with a handler that counts the errors on it (and leaves others to whoever had
+// the handler before).
+class TestDisplay
+{
+public:
+  TestDisplay()
+  {
+    mDisplay = XOpenDisplay(nullptr);
+    sMine = mDisplay;
+    sErrors = 0;
+    sPrevious = XSetErrorHandler(OnError);
+  }
+  ~TestDisplay()
+  {
+    XSetErrorHandler(sPrevious);
+    if (mDisplay) XCloseDisplay(mDisplay);
+    sMine = nullptr;
+  }
+  Display* Get() const { return mDisplay; }
+  static int Errors() { return sErrors; }
+  static int OnError(Display* d, XErrorEvent* e)
+  {
+    if (d == sMine)
+    {
+      ++sErrors;
+      return 0;
+    }
+    return sPrevious ? sPrevious(d, e) : 0;
+  }
+
+  Window TopLevel(int w, int h)
+  {
+    const Window win = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, (unsigned)w, (unsigned)h, 0, 0, 0);
+    XMapWindow(mDisplay, win);
+    XSync(mDisplay, False);
+    return win;
+  }
+  // The window's only child (our view), or 0.
+  Window OnlyChild(Window w)
+  {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window child = 0;
+    if (XQueryTree(mDisplay, w, &root, &parent, &children, &n) && n == 1) child = children[0];
+    if (children) XFree(children);
+    return child;
+  }
+  // The window's pixels as RGB, row by row; empty when it cannot be read.
+  std::vector<unsigned> Pixels(Window w, int width, int height)
+  {
+    std::vector<unsigned> out;
+    XImage* image = XGetImage(mDisplay, w, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
+    if (!image) return out;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) out.push_back((unsigned)(XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return out;
+  }
+  void Click(Window w, int x, int y, unsigned button = Button1)
+  {
+    for (bool press : {true, false})
+    {
+      XEvent e{};
+      e.xbutton.type = press ? ButtonPress : ButtonRelease;
+      e.xbutton.display = mDisplay;
+      e.xbutton.window = w;
+      e.xbutton.root = DefaultRootWindow(mDisplay);
+      e.xbutton.x = x;
+      e.xbutton.y = y;
+      e.xbutton.state = press ? 0 : Button1Mask;
+      e.xbutton.button = button;
+      e.xbutton.same_screen = True;
+      XSendEvent(mDisplay, w, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
+    }
+    XFlush(mDisplay);
+  }
+
+private:
+  Display* mDisplay = nullptr;
+  static Display* sMine;
+  static int sErrors;
+  static XErrorHandler sPrevious;
+};
+Display* TestDisplay::sMine = nullptr;
+int TestDisplay::sErrors = 0;
+XErrorHandler TestDisplay::sPrevious = nullptr;
+
+// Calls `step` until `done` holds, for 10 s at most.
+bool PumpUntil(const std::function<void()>& step, const std::function<bool()>& done)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline)
+  {
+    step();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The test plug-in's picture as the command-line host makes it (no display), as RGB.
+std::vector<unsigned> Screenshot(int& w, int& h)
+{
+  const std::string out = testing::TempDir() + "orvanne_x11_reference.png";
+  const std::string command = std::string("'") + ORVANNE_TESTHOST_CLI + "' screenshot '" +
+                              ORVANNE_TEST_PLUGIN + "' '" + out + "' > /dev/null";
+  std::vector<unsigned> pixels;
+  if (std::system(command.c_str()) != 0) return pixels;
+  auto png = raster::LoadPng(out.c_str());
+  std::remove(out.c_str());
+  if (!png) return pixels;
+  w = png->Width();
+  h = png->Height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+    {
+      const raster::Pixel p = png->Row(y)[x];
+      pixels.push_back((unsigned)(raster::PixelR(p) << 16 | raster::PixelG(p) << 8 | raster::PixelB(p)));
+    }
+  return pixels;
+}
+
+class X11 : public ::testing::Test
+{
+protected:
+  void SetUp() override { REQUIRE_XVFB(); }
+};
+
+TEST_F(X11, TestPlugInOpensInAHostWindowTakesAClickAndOutlivesItsParent)
+{
+  int refW = 0, refH = 0;
+  const std::vector<unsigned> reference = Screenshot(refW, refH);
+  ASSERT_FALSE(reference.empty());
+  TestDisplay display;
+  ASSERT_NE(display.Get(), nullptr);
+  PluginModule module(ORVANNE_TEST_PLUGIN);
+  ASSERT_TRUE(module.IsLoaded()) << module.Error();
+
+  {
+    TestHost host;
+    ASSERT_TRUE(host.Create(module.EntryPoint())) << host.Error();
+    host.Open(44100.0, 512);
+    const Window parent = display.TopLevel(300, 200);
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>((uintptr_t)parent)), 1);
+    const Window view = display.OnlyChild(parent);
+    ASSERT_NE(view, 0u);
+    EXPECT_TRUE(PumpUntil([&] { host.Dispatch(effEditIdle); },
+                          [&] { return display.Pixels(view, refW, refH) == reference; }))
+      << "the window never showed the editor's picture";
+
+    using Orvanne::TestPassThrough;
+    host.ClearCalls();
+    display.Click(view, TestPassThrough::kSwitchX + 5, TestPassThrough::kSwitchY + 5);
+    EXPECT_TRUE(PumpUntil([&] { host.Dispatch(effEditIdle); }, [&] { return host.GetParameter(0) == 0.f; }));
+    EXPECT_EQ(host.CountCalls(audioMasterBeginEdit), 1);
+    EXPECT_GE(host.CountCalls(audioMasterAutomate), 1);
+    EXPECT_EQ(host.CountCalls(audioMasterEndEdit), 1);
+
+    EXPECT_EQ(host.Dispatch(effEditClose), 1);
+    XDestroyWindow(display.Get(), parent);
+    XSync(display.Get(), False);
+    for (int i = 0; i < 10; ++i) host.Dispatch(effEditIdle);
+    host.Close();
+  }
+  {
+    // The host destroys its window while the editor is still open.
+    TestHost host;
+    ASSERT_TRUE(host.Create(module.EntryPoint())) << host.Error();
+    host.Open(44100.0, 512);
+    const Window parent = display.TopLevel(300, 200);
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>((uintptr_t)parent)), 1);
+    for (int i = 0; i < 5; ++i) host.Dispatch(effEditIdle);
+    XDestroyWindow(display.Get(), parent);
+    XSync(display.Get(), False);
+    for (int i = 0; i < 20; ++i)
+    {
+      host.Dispatch(effEditIdle);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(host.Dispatch(effEditClose), 1);
+    host.Close();
+  }
+  XSync(display.Get(), False);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
+// ---- The Xlib back end in process ----
+
+class FillControl : public IControl
+{
+public:
+  FillControl(IPlugBase* pPlug, IRECT r, IColor c) : IControl(pPlug, r, -1), mColor(c) {}
+  bool Draw(IGraphics* g) override { return g->FillIRect(&mColor, &mRect, nullptr); }
+  IColor mColor;
+};
+
+TEST_F(X11, AViewInAThirtyTwoBitParentStillShowsThePicture)
+{
+  TestDisplay display;
+  Display* d = display.Get();
+  XVisualInfo argb{};
+  if (!XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &argb)) GTEST_SKIP() << "the server has no 32-bit visual";
+  XSetWindowAttributes a{};
+  a.colormap = XCreateColormap(d, DefaultRootWindow(d), argb.visual, AllocNone);
+  a.border_pixel = 0;
+  const Window parent = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 100, 80, 0, 32, InputOutput, argb.visual,
+                                      CWColormap | CWBorderPixel, &a);
+  XMapWindow(d, parent);
+  XSync(d, False);
+
+  GestureRecordingPlug plug;
+  auto* gui = new IGraphicsMac(&plug, 40, 30);
+  gui->AttachControl(new FillControl(&plug, IRECT(0, 0, 40, 30), IColor(255, 20, 140, 220)));
+  plug.AttachGraphics(gui);
+  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+  const Window view = display.OnlyChild(parent);
+  ASSERT_NE(view, 0u);
+  const std::vector<unsigned> expected(40 * 30, 0x148CDCu);
+  EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return display.Pixels(view, 40, 30) == expected; }));
+  gui->CloseWindow();
+  XDestroyWindow(d, parent);
+  XFreeColormap(d, a.colormap);
+  XSync(d, False);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
+TEST_F(X11, AnIdThatNamesNoWindowOpensNothing)
+{
+  TestDisplay display;
+  GestureRecordingPlug plug;
+  IGraphicsMac gui(&plug, 40, 30);
+  EXPECT_EQ(gui.OpenWindow(reinterpret_cast<void*>((uintptr_t)0x7FFFFFF)), nullptr);
+  EXPECT_FALSE(gui.WindowIsOpen());
+  window::HeadlessParent notOnThisServer;
+  EXPECT_EQ(gui.OpenWindow(notOnThisServer.Handle()), nullptr);
+}
+
+TEST_F(X11, AMenuAnswersTheKeysAndTheErrorHandlerIsPutBack)
+{
+  TestDisplay display;
+  const XErrorHandler before = XSetErrorHandler(TestDisplay::OnError);
+  XSetErrorHandler(before);
+  const Window parent = display.TopLevel(200, 100);
+  GestureRecordingPlug plug;
+  auto* gui = new IGraphicsMac(&plug, 100, 50);
+  plug.AttachGraphics(gui);
+  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+  gui->OnHostIdle();
+
+  // The menu's loop runs on this thread; the keys come from another, on a connection of its own.
+  std::thread keys([] {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    Window menu = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!menu && std::chrono::steady_clock::now() < deadline)
+    {
+      Window root, parentRet, *children = nullptr;
+      unsigned n = 0;
+      XQueryTree(d, DefaultRootWindow(d), &root, &parentRet, &children, &n);
+      for (unsigned i = 0; i < n && !menu; ++i)
+      {
+        XClassHint hint{};
+        if (XGetClassHint(d, children[i], &hint))
+        {
+          if (hint.res_class && std::string(hint.res_class) == "OrvanneMenu") menu = children[i];
+          XFree(hint.res_name);
+          XFree(hint.res_class);
+        }
+      }
+      if (children) XFree(children);
+      if (!menu) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (KeySym key : {XK_Down, XK_Down, XK_Return})
+    {
+      XEvent e{};
+      e.xkey.type = KeyPress;
+      e.xkey.display = d;
+      e.xkey.window = menu;
+      e.xkey.root = DefaultRootWindow(d);
+      e.xkey.keycode = XKeysymToKeycode(d, key);
+      e.xkey.same_screen = True;
+      XSendEvent(d, menu, False, KeyPressMask, &e);
+    }
+    XFlush(d);
+    XCloseDisplay(d);
+  });
+  std::unique_ptr<PopupMenu> menu(gui->CreatePopupMenu());
+  ASSERT_NE(menu, nullptr);
+  WDL_String a("Clean"), b("Warm"), c("Bright");
+  menu->AddMenuItem(a, false);
+  menu->AddMenuItem(b, true);
+  menu->AddMenuItem(c, false);
+  EXPECT_EQ(menu->Show(gui->GetWindow()), 2);
+  keys.join();
+
+  gui->CloseWindow();
+  XDestroyWindow(display.Get(), parent);
+  XSync(display.Get(), False);
+  // Our connections are all closed: whoever had the handler before has it back.
+  const XErrorHandler now = XSetErrorHandler(before);
+  EXPECT_EQ(now, before);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
+} // namespace
