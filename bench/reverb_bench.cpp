@@ -1,6 +1,8 @@
 // Cost of the reverb kernel per stereo frame at 48 kHz on noise at its longest room size, beside the floor it could
 // reach (the same tone filter, combs, diffusers and mix with their flushes, with no sensor, block check or meter),
 // and on silence after a loud burst.
+#include <algorithm>
+
 #include "KernelBench.h"
 #include "LumivexVerbKernel.h"
 #include "dsp/PPMAnalyser.h"
@@ -44,7 +46,8 @@ struct VerbPath
   }
 };
 
-// The floor: the same filters on delay lines of the same lengths, run straight through.
+// The same filters on delay lines of the same lengths, run straight through frame by frame: the floor of the
+// arrangement the kernel had before its stretches.
 struct PlainVerb
 {
   static constexpr int COMBS = LumivexVerbKernel::NUM_COMBS, ALLPASSES = LumivexVerbKernel::NUM_ALLPASSES;
@@ -101,6 +104,86 @@ struct PlainVerb
   }
 };
 
+// The floor of the kernel's arrangement: the same arithmetic on plain arrays in stretches between line wraps,
+// per channel the tone filter and the eight combs in one loop, then the diffusers, then the mix; one damping,
+// feedback and tone setting for all, no sensor, meter or finite check.
+struct PlainVerbStretches
+{
+  static constexpr int COMBS = LumivexVerbKernel::NUM_COMBS, ALLPASSES = LumivexVerbKernel::NUM_ALLPASSES;
+  std::vector<float> lines[2][COMBS + ALLPASSES];
+  int pos[2][COMBS + ALLPASSES] = {};
+  float combState[2][COMBS] = {}, toneState[2] = {};
+  OnePole tone;
+  const float feedback = SIZE * 0.28f + 0.7f, damp = DAMPING * 0.4f, pass = 1.0f - DAMPING * 0.4f;
+  const float wet = WET + WET, dry = DRY;
+
+  PlainVerbStretches()
+  {
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const int spread = ch * LumivexVerbKernel::STEREO_SPREAD;
+      for (int k = 0; k < COMBS; ++k) lines[ch][k].assign((size_t)(LumivexVerbKernel::COMB_LENGTHS[k] + spread), 0.0f);
+      for (int k = 0; k < ALLPASSES; ++k)
+        lines[ch][COMBS + k].assign((size_t)(LumivexVerbKernel::ALLPASS_LENGTHS[k] + spread), 0.0f);
+    }
+    tone.highPass = (int)TONE_FORM;
+    tone.setcoeff(TONE_POLE);
+  }
+  void Process(float** in, float** out, size_t frames)
+  {
+    float acc[2][256];
+    for (size_t done = 0; done < frames;)
+    {
+      size_t n = std::min<size_t>(frames - done, 256);
+      for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < COMBS + ALLPASSES; ++k) n = std::min(n, lines[ch][k].size() - (size_t)pos[ch][k]);
+      for (int ch = 0; ch < 2; ++ch)
+      {
+        float* line[COMBS];
+        float st[COMBS];
+        for (int k = 0; k < COMBS; ++k) line[k] = lines[ch][k].data() + pos[ch][k], st[k] = combState[ch][k];
+        float ts = toneState[ch];
+        const float* x = in[ch] + done;
+        for (size_t i = 0; i < n; ++i)
+        {
+          const float u = x[i] * 0.015f;
+          const float y = u * tone.a0 + ts;
+          ts = verbFlush(tone.b1 * y + tone.a1 * u);
+          float a = 0.0f;
+          for (int k = 0; k < COMBS; ++k)
+          {
+            const float o = verbFlush(line[k][i]);
+            st[k] = verbFlush(st[k] * damp + o * pass);
+            line[k][i] = st[k] * feedback + y;
+            a += o;
+          }
+          acc[ch][i] = a;
+        }
+        toneState[ch] = ts;
+        for (int k = 0; k < COMBS; ++k) combState[ch][k] = st[k];
+        for (int k = 0; k < ALLPASSES; ++k)
+        {
+          float* d = lines[ch][COMBS + k].data() + pos[ch][COMBS + k];
+          for (size_t i = 0; i < n; ++i)
+          {
+            const float delayed = verbFlush(d[i]);
+            d[i] = delayed * 0.5f + acc[ch][i];
+            acc[ch][i] = delayed - acc[ch][i];
+          }
+        }
+        for (int k = 0; k < COMBS + ALLPASSES; ++k)
+          if ((size_t)(pos[ch][k] += (int)n) == lines[ch][k].size()) pos[ch][k] = 0;
+      }
+      for (size_t i = 0; i < n; ++i)
+      {
+        out[0][done + i] = in[0][done + i] * dry + acc[0][i] * wet;
+        out[1][done + i] = acc[1][i] * wet + in[1][done + i] * dry;
+      }
+      done += n;
+    }
+  }
+};
+
 void BM_ReverbKernel(benchmark::State& state)
 {
   VerbPath path;
@@ -110,6 +193,13 @@ void BM_ReverbKernel(benchmark::State& state)
 
 void BM_ReverbFloor(benchmark::State& state)
 {
+  PlainVerbStretches plain;
+  kernelbench::Signal sig;
+  kernelbench::Run(state, plain, sig);
+}
+
+void BM_ReverbFloorFrameByFrame(benchmark::State& state)
+{
   PlainVerb plain;
   kernelbench::Signal sig;
   kernelbench::Run(state, plain, sig);
@@ -118,7 +208,7 @@ void BM_ReverbFloor(benchmark::State& state)
 void BM_ReverbKernelOverFloor(benchmark::State& state)
 {
   VerbPath path;
-  PlainVerb plain;
+  PlainVerbStretches plain;
   kernelbench::Signal a, b;
   kernelbench::KernelOverFloor(state, path, plain, a, b);
 }
@@ -142,6 +232,7 @@ void BM_ReverbSilenceAfterBurst(benchmark::State& state)
 
 BENCHMARK(BM_ReverbKernel)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbFloor)->Arg(64)->Arg(512);
+BENCHMARK(BM_ReverbFloorFrameByFrame)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbKernelOverFloor)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbMeterInLoopOverOwnPass)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbSilenceAfterBurst)->Arg(64)->Arg(512);
