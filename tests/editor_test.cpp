@@ -6,6 +6,7 @@
 #include "editor/IBitmapControl.h"
 #include "plug/IParam.h"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -87,7 +88,8 @@ TEST_F(Editor, IsDirtyUnitesDirtyRectanglesAndIdlesOnTheTwentyFirstCleanPoll)
 TEST_F(Editor, DrawDrawsWhatTouchesTheRectangleAndCleansOnlyWhatItCouldShow)
 {
   EventLogControl* right = Add(IRECT(100, 0, 150, 50), -1, "right"); // 100 >= 100: touches
-  EventLogControl* left = Add(IRECT(-50, 0, 0, 50), -1, "left");    // 0 < 0 fails
+  EventLogControl* left = Add(IRECT(-50, 0, 0, 50), -1, "left");    // wholly outside the editor
+  EventLogControl* apart = Add(IRECT(110, 60, 150, 90), -1, "apart"); // 100 >= 110 fails
   EventLogControl* hidden = Add(IRECT(0, 0, 10, 10), -1, "hidden");
   EventLogControl* gray = Add(IRECT(0, 0, 10, 10), -1, "gray");
   EventLogControl* none = Add(IRECT(), -1, "none");
@@ -103,7 +105,8 @@ TEST_F(Editor, DrawDrawsWhatTouchesTheRectangleAndCleansOnlyWhatItCouldShow)
   EXPECT_EQ(mGui->GetDrawRECT(), r);
   EXPECT_TRUE(right->IsDirty()) << "drawn only where it touches the rectangle: it keeps its redraw";
   EXPECT_FALSE(gray->IsDirty());
-  EXPECT_TRUE(left->IsDirty()) << "a control this pass did not draw keeps its redraw";
+  EXPECT_TRUE(apart->IsDirty()) << "a control this pass did not draw keeps its redraw";
+  EXPECT_FALSE(left->IsDirty()) << "nothing of it lies in the editor: nothing to show";
   EXPECT_TRUE(hidden->IsDirty()) << "Hide asks for one more pass";
   EXPECT_FALSE(none->IsDirty());
 
@@ -113,7 +116,7 @@ TEST_F(Editor, DrawDrawsWhatTouchesTheRectangleAndCleansOnlyWhatItCouldShow)
   EXPECT_TRUE(mLog.empty());
   EXPECT_EQ(mGui->mScreenCopies.size(), 2u);
   EXPECT_FALSE(hidden->IsDirty());
-  EXPECT_TRUE(left->IsDirty());
+  EXPECT_TRUE(apart->IsDirty());
 
   // The whole editor: what lies outside it does not keep a control dirty.
   IRECT whole(0, 0, 200, 100);
@@ -124,6 +127,23 @@ TEST_F(Editor, DrawDrawsWhatTouchesTheRectangleAndCleansOnlyWhatItCouldShow)
   HeadlessGraphics bare(nullptr, 10, 10);
   EXPECT_TRUE(bare.Draw(&r));
   EXPECT_TRUE(bare.mScreenCopies.empty());
+}
+
+TEST_F(Editor, ControlsWithNothingToShowDoNotStretchEveryTicksRectangle)
+{
+  EventLogControl* meter = Add(IRECT(150, 60, 160, 70), -1, "meter"); // dirty at every tick, as meters are
+  Add(IRECT(5, 5, 5, 5), -1, "flat");
+  Add(IRECT(300, 300, 310, 310), -1, "outside");
+  Add(IRECT(60, 30, 70, 40), -1, "between");
+  for (int tick = 0; tick < 5; ++tick)
+  {
+    meter->SetDirty(false);
+    IRECT r;
+    ASSERT_TRUE(mGui->IsDirty(&r));
+    mGui->Draw(&r);
+  }
+  EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "between draw"), 1) << "drawn with everything at the first tick only";
+  EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "meter draw"), 5);
 }
 
 TEST_F(Editor, ValueFromThePlugIsDrawnInTwoPasses)

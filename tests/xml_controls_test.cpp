@@ -166,7 +166,10 @@ protected:
       Bind(-1) +
       "<group><control class=\"ISwitchControl\" x=\"320\" y=\"300\">" + S4 + Bind(-1) + "</control></group>"
       "<group><control class=\"ISwitchControl\" x=\"340\" y=\"300\">" + S4 + Bind(-1) + "</control></group>"
-      "</group_control>");
+      "</group_control>"
+      // 33: a fader lying on its side
+      "<control class=\"IFaderControl\" x=\"300\" y=\"100\" length=\"60\" direction=\"Horizontal\">" +
+      Res(handle) + Bind(6) + "</control>");
     const double values[8] = {0.7, 0.5, 0.4, 0.9, 0.5, 0.6, 0.3, 0.8};
     for (int i = 0; i < 8; ++i) mPlug.SetParameterFromGUI(i, values[i], "");
     mLevel = 0.5f;
@@ -181,7 +184,7 @@ protected:
 
 TEST_F(EveryClass, EachElementBuildsItsClassWithItsRectangleBindingAndFlags)
 {
-  ASSERT_EQ(mGui->NControls(), 33);
+  ASSERT_EQ(mGui->NControls(), 34);
   struct Row
   {
     int index;
@@ -223,6 +226,7 @@ TEST_F(EveryClass, EachElementBuildsItsClassWithItsRectangleBindingAndFlags)
     {30, typeid(ISwitchControl), IRECT(320, 300, 330, 310), -1},
     {31, typeid(ISwitchControl), IRECT(340, 300, 350, 310), -1},
     {32, typeid(IGroupControlSwitch), IRECT(240, 295, 300, 315), -1},
+    {33, typeid(IFaderControl), IRECT(300, 100, 360, 120), 6},
   };
   for (const Row& row : rows)
   {
@@ -323,6 +327,7 @@ TEST_F(EveryClass, TheWholeEditorDrawsAsComputedFromItsStrips)
     {IRECT(130, 160, 150, 180), FilmStripFrame(IBitmap(nullptr, 20, 220, 11), warp), 44}, // warped knob
     {IRECT(220, 300, 230, 310), 1, 77},             // group 1 of the value group (0.7 of 2)
     {IRECT(320, 300, 330, 310), 1, 77},             // group 0 of the group switch
+    {IRECT(315, 100, 325, 120), 1, 88},             // fader on its side at 0.3: 300 + int(50 * 0.3)
   };
   EXPECT_EQ(FilmStripFrame(IBitmap(nullptr, 20, 220, 11), warp), 10);
   EXPECT_TRUE(lice_test::PictureMatches(*mGui->GetDrawBitmap(), [&](int x, int y) -> raster::Pixel {

@@ -1,4 +1,8 @@
 // A film-strip image whose click opens the editor's menu (or text field) for its parameter.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/IBitmapControl.h"

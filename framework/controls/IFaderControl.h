@@ -1,4 +1,8 @@
 // A handle image sliding along a track of a given length; the handle's centre follows the mouse.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/EDirection.h"

@@ -1,4 +1,8 @@
 // A button that asks for a file to open or save; entry 0 toggles after each prompt, chosen or cancelled.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/IControl.h"

@@ -1,4 +1,8 @@
 // Areas that draw nothing: a toggle for entry 0, and a tooltip holder. Neither ever prompts.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/IControl.h"

@@ -1,5 +1,9 @@
 // Knobs: the dragging they share, and the ways they draw: a line, a turned image, a film strip, a turned mask,
 // a film strip over a chosen rectangle; and a film-strip meter that is redrawn at every tick.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/EDirection.h"

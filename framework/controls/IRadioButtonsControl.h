@@ -1,4 +1,8 @@
 // A row or column of buttons drawn from a two-frame image (off, on); entry 0 picks one of them.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/EDirection.h"

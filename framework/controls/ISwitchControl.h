@@ -1,5 +1,9 @@
 // Film-strip switches: a switch that steps through its frames and wraps, a momentary contact, a switch that
 // follows the pointer, and an overlay whose mouse area shrinks while it is off.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/IBitmapControl.h"

@@ -1,5 +1,9 @@
 // Text shown in a rectangle through the editor's text renderer: a fixed text, a parameter's text value, and a
 // caption showing a parameter's display text with its units.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/IControl.h"

@@ -1,4 +1,8 @@
 // An area that opens a web page when clicked, trying a backup address when the first cannot be opened.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/IControl.h"

@@ -206,6 +206,11 @@ bool IGraphics::IsDirty(IRECT* pR)
   return false;
 }
 
+bool IGraphics::HasVisibleArea(const IRECT& control) const
+{
+  return std::min(control.R, mWidth) > std::max(control.L, 0) && std::min(control.B, mHeight) > std::max(control.T, 0);
+}
+
 bool IGraphics::CoversVisiblePart(const IRECT& r, const IRECT& control) const
 {
   // A view clips what it redraws to its bounds, so the part of a control outside the editor never counts.
@@ -235,7 +240,9 @@ bool IGraphics::Draw(IRECT* pR, void* context)
   for (int i = 0; i < mControls.GetSize(); ++i)
   {
     IControl* c = mControls.Get(i);
-    const bool nothingToShow = c->mHidden || c->mRect.Empty();
+    // A control with no pixel in the editor (a flat one included, which no rectangle ever touches) is cleaned
+    // at once: left dirty, it would stretch every tick's rectangle over the controls between it and the next.
+    const bool nothingToShow = c->mHidden || c->mRect.Empty() || !HasVisibleArea(c->mRect);
     const bool touches = !nothingToShow && pR->Intersects(c->mRect);
     if (touches) mDrawList.push_back(i);
     if (nothingToShow || (touches && CoversVisiblePart(*pR, c->mRect))) c->SetClean();

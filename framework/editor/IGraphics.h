@@ -212,6 +212,8 @@ private:
   void FlagParameter(int paramIdx);
   // A press still captured gets its release before the capture goes, so every press ends in one release.
   void EndMouseCapture();
+  // Whether any pixel of the rectangle lies inside the editor.
+  bool HasVisibleArea(const IRECT& control) const;
   // Whether r holds every pixel of the control's rectangle that lies inside the editor.
   bool CoversVisiblePart(const IRECT& r, const IRECT& control) const;
 

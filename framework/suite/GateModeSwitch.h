@@ -1,4 +1,8 @@
 // The gate's mode selector: a film strip (frame = mode + 1) with five fixed buttons along its lower edge.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "controls/ISwitchControl.h"

@@ -1,5 +1,9 @@
 // Every effect's power switch: a film strip with chosen on and off frames, stepping through the frames between
 // them while pressed, and toggling its parameter on every release.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "controls/ISwitchControl.h"

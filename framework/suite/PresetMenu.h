@@ -1,5 +1,9 @@
 // The factory-preset menu of an effect's editor: a click opens a menu of the effect's presets ("Default"
 // first) at the next drawing pass, and a choice sets parameters 1 onwards from the preset table.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/IControl.h"

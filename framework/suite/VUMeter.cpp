@@ -17,7 +17,12 @@ int VUMeter::FrameForLevel(float level) const
   if (n <= 2 || std::isnan(level)) return 1;
   // Silence and below read as minus infinity dB: the bottom of the meter, not a NaN.
   const float db = level > 0.0f ? 20.0f * log10f(level) : -INFINITY;
-  float p = (float)(db / mRangeDb + 1.0);
+  double position = db / mRangeDb + 1.0;
+  // Far outside the range the position only has to stay far outside it; a double beyond the float range would
+  // make the conversion undefined.
+  if (position > 1e30) position = 1e30;
+  if (position < -1e30) position = -1e30;
+  float p = (float)position;
   if (mInvert) p = 1.0f - p;
   float f = (float)n * p + 1.0f;
   if (f > (float)(n - 1)) f = (float)(n - 1);

@@ -1,5 +1,9 @@
 // A level meter drawn from a film strip: a level the audio thread keeps up to date, shown in dB over a range,
 // upright or inverted (gain reduction), and a second strip showing entry 0's value for meters bound twice.
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "editor/IBitmapControl.h"

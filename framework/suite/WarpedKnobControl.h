@@ -1,5 +1,9 @@
 // A film-strip knob that moves along a law of its own: its position is normalised in the warp law while the
 // bound parameter keeps its own law (a linear frequency turned logarithmically, say).
+//
+// Threads: every operation runs on the editor's thread (host changes reach controls through the editor's
+// hand-over); none blocks except pushes to the plug, which take the plug mutex, and the editor's prompts,
+// menus and panels, which wait for the user.
 #pragma once
 
 #include "controls/IKnobControl.h"

@@ -1,5 +1,6 @@
 #include "XlibView.h"
 
+#include "ChildProcess.h"
 #include "TextRenderer.h"
 
 #include <X11/keysym.h>
@@ -120,6 +121,7 @@ void XlibView::Resize(int w, int h)
 
 void XlibView::DispatchEvents()
 {
+  ChildProcess::ReapFinished(); // a URL opener still running when it was asked for ends some time later
   Display* d = mConnection->Get();
   while (!mGone && XPending(d) > 0)
   {

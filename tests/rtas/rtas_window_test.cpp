@@ -1,0 +1,100 @@
+// The test plug's own editor on the RTAS binding, on the headless window system: the host's window takes the
+// editor's child window, the host's idle pumps it, host changes and draws reach the picture, a click in the
+// editor reaches the host as a gesture, and the child window goes when the host closes or deletes the insert.
+#include "RTASTestFakes.h"
+
+#include "HeadlessSystem.h"
+#include "TestPassThrough.h"
+#include "editor/IGraphicsMac.h"
+
+#include "CPluginControl_OnOff.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+constexpr uint32_t kTestPlugID = FourCharCode('q', 'k', 't', 'p');
+using Orvanne::TestPassThrough;
+
+window::ViewEvent Press(window::ViewEvent::Kind kind, int x, int y)
+{
+  window::ViewEvent e;
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  e.button = window::ViewEvent::kRight;
+  return e;
+}
+} // namespace
+
+TEST(RTASWindow, TheEditorLivesInAChildWindowOfTheHostsWindowAndFollowsTheHost)
+{
+  window::HeadlessSystem& system = window::UseHeadless();
+  window::HeadlessParent parent(400, 300);
+  CGrafPort port{reinterpret_cast<WindowRef>(parent.Handle())};
+  RTASHost host;
+  auto process = host.Insert(kTestPlugID);
+  IPlugBase* plug = process->GetPlug();
+  ASSERT_NE(plug, nullptr);
+  IGraphics* editor = process->GetGraphics();
+  ASSERT_NE(dynamic_cast<IGraphicsMac*>(editor), nullptr);
+  Rect r{};
+  process->GetViewRect(&r);
+  EXPECT_EQ(r.right, editor->Width());
+  EXPECT_EQ(r.bottom, editor->Height());
+
+  process->SetEditorPort(&port);
+  ASSERT_EQ(system.Views().size(), 1u);
+  window::HeadlessView* view = system.Views().back();
+  EXPECT_FALSE(system.LastChildFrame().Empty());
+  EXPECT_TRUE(process->GetNoUIView()->IsActive());
+  process->Idle();
+  EXPECT_GT(view->PresentCount(), 0) << "the host's idle pumps the view";
+
+  // Automation from another thread reaches the power switch's picture at the host's next idle.
+  const IControl* powerSwitch = editor->GetControl(editor->NControls() - 1);
+  std::thread([&] { process->SetHostControlValue(TestPassThrough::kPower + 2, INT32_MIN); }).join();
+  int presents = view->PresentCount();
+  system.Advance(1.0 / 24);
+  process->Idle();
+  EXPECT_EQ(powerSwitch->mBinding.GetValue(0), 0.0);
+  EXPECT_GT(view->PresentCount(), presents);
+
+  // The host's draw request redraws every control.
+  presents = view->PresentCount();
+  process->GetNoUIView()->Draw1(Rect{0, 0, 10, 10});
+  system.Advance(1.0 / 24);
+  process->Idle();
+  EXPECT_GT(view->PresentCount(), presents);
+
+  // A press in the editor's own window: touch, set and release of the power control reach the host.
+  system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseDown, TestPassThrough::kSwitchX + 2,
+                                                TestPassThrough::kSwitchY + 2));
+  system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseUp, TestPassThrough::kSwitchX + 2,
+                                                TestPassThrough::kSwitchY + 2));
+  process->Idle();
+  std::vector<CProcess::GestureRecord> gestures;
+  for (const auto& g : process->GestureRecords())
+    if (g.index == TestPassThrough::kPower + 2 && !(g.kind == CProcess::GestureRecord::kSet && g.value == INT32_MIN))
+      gestures.push_back(g);
+  ASSERT_EQ(gestures.size(), 3u);
+  EXPECT_EQ(gestures[0].kind, CProcess::GestureRecord::kTouch);
+  EXPECT_EQ(gestures[1].kind, CProcess::GestureRecord::kSet);
+  EXPECT_EQ(gestures[1].value, INT32_MAX);
+  EXPECT_EQ(gestures[2].kind, CProcess::GestureRecord::kRelease);
+  EXPECT_EQ(plug->GetParam(TestPassThrough::kPower)->mValue, 1.0);
+
+  process->SetEditorPort(nullptr);
+  EXPECT_TRUE(system.Views().empty());
+  EXPECT_TRUE(system.LastChildFrame().Empty());
+  EXPECT_FALSE(process->GetNoUIView()->IsActive());
+
+  // Deleted with its window open, the insert takes its child window with it.
+  process->SetEditorPort(&port);
+  EXPECT_EQ(system.Views().size(), 1u);
+  process.reset();
+  EXPECT_TRUE(system.Views().empty());
+  EXPECT_TRUE(system.LastChildFrame().Empty());
+}
