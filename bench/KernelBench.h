@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -59,6 +59,15 @@ void Run(benchmark::State& state, P& p, Signal& sig)
   PerFrame(state, block);
 }
 
+// CPU time of this thread in ns: on a machine shared with builds, time the thread spent switched out would
+// otherwise land on whichever side happened to be running.
+inline double ThreadNs()
+{
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
+}
+
 // Two processors in alternation, 16 blocks each per iteration; reports both costs per frame, as
 // "<first>_ns_per_frame" and "<second>_ns_per_frame", and their ratio "<first>/<second>" from the same run.
 template <typename A, typename B>
@@ -69,13 +78,13 @@ void Alternate(benchmark::State& state, A& first, B& second, Signal& a, Signal& 
   double firstNs = 0.0, secondNs = 0.0;
   for (auto _ : state)
   {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadNs();
     for (int r = 0; r < 16; ++r) a.Block(first, block);
-    const auto t1 = std::chrono::steady_clock::now();
+    const double t1 = ThreadNs();
     for (int r = 0; r < 16; ++r) b.Block(second, block);
-    const auto t2 = std::chrono::steady_clock::now();
-    firstNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    secondNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    const double t2 = ThreadNs();
+    firstNs += t1 - t0;
+    secondNs += t2 - t1;
     benchmark::ClobberMemory();
   }
   const double frames = (double)state.iterations() * 16.0 * (double)block;

@@ -1,6 +1,8 @@
 // Cost of the reverb kernel per stereo frame at 48 kHz on noise at its longest room size, beside the floor it could
 // reach (the same tone filter, combs, diffusers and mix with their flushes, with no sensor, block check or meter),
 // and on silence after a loud burst.
+#include <algorithm>
+
 #include "KernelBench.h"
 #include "LumivexVerbKernel.h"
 #include "dsp/PPMAnalyser.h"
@@ -15,20 +17,18 @@ namespace
 // pole 0.9064904), as the effect would send them.
 constexpr float SIZE = 1.0f, DAMPING = 0.5f, WET = 0.25f, DRY = 0.75f, TONE_FORM = 1.0f, TONE_POLE = 0.9064904f;
 
-// What the effect runs per block while on: the kernel and its peak meter, handed to the kernel (run inside its
-// loop on the output) or, with separate, in a pass of its own after it.
+// What the effect runs per block while on: the kernel and its peak meter, handed to the kernel.
 struct VerbPath
 {
   KernelInfo info{};
   LumivexVerbKernel dsp;
   PPMAnalyser meter{RATE};
-  bool separateMeter;
 
-  explicit VerbPath(float size = SIZE, bool separate = false) : separateMeter(separate)
+  explicit VerbPath(float size = SIZE)
   {
     dsp.SetInfoBlock(&info);
     dsp.init();
-    if (!separateMeter) dsp.SetMeter(&meter, MiniDsp::MeterTap::kOutput);
+    dsp.SetMeter(&meter, MiniDsp::MeterTap::kOutput);
     dsp.SetCoefficient(LumivexVerbKernel::kRoomSize, size);
     dsp.SetCoefficient(LumivexVerbKernel::kDamping, DAMPING);
     dsp.SetCoefficient(LumivexVerbKernel::kWet, WET);
@@ -39,12 +39,12 @@ struct VerbPath
   void Process(float** in, float** out, size_t n)
   {
     dsp.Process(in, 2, out, 2, (unsigned long)n);
-    if (separateMeter) meter.process(out[0], out[1], (unsigned long)n);
     benchmark::DoNotOptimize(meter.Level());
   }
 };
 
-// The floor: the same filters on delay lines of the same lengths, run straight through.
+// The same filters on delay lines of the same lengths, run straight through frame by frame: the floor of the
+// arrangement the kernel had before its stretches.
 struct PlainVerb
 {
   static constexpr int COMBS = LumivexVerbKernel::NUM_COMBS, ALLPASSES = LumivexVerbKernel::NUM_ALLPASSES;
@@ -101,6 +101,86 @@ struct PlainVerb
   }
 };
 
+// The floor of the kernel's arrangement: the same arithmetic on plain arrays in stretches between line wraps,
+// per channel the tone filter and the eight combs in one loop, then the diffusers, then the mix; one damping,
+// feedback and tone setting for all, no sensor, meter or finite check.
+struct PlainVerbStretches
+{
+  static constexpr int COMBS = LumivexVerbKernel::NUM_COMBS, ALLPASSES = LumivexVerbKernel::NUM_ALLPASSES;
+  std::vector<float> lines[2][COMBS + ALLPASSES];
+  int pos[2][COMBS + ALLPASSES] = {};
+  float combState[2][COMBS] = {}, toneState[2] = {};
+  OnePole tone;
+  const float feedback = SIZE * 0.28f + 0.7f, damp = DAMPING * 0.4f, pass = 1.0f - DAMPING * 0.4f;
+  const float wet = WET + WET, dry = DRY;
+
+  PlainVerbStretches()
+  {
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const int spread = ch * LumivexVerbKernel::STEREO_SPREAD;
+      for (int k = 0; k < COMBS; ++k) lines[ch][k].assign((size_t)(LumivexVerbKernel::COMB_LENGTHS[k] + spread), 0.0f);
+      for (int k = 0; k < ALLPASSES; ++k)
+        lines[ch][COMBS + k].assign((size_t)(LumivexVerbKernel::ALLPASS_LENGTHS[k] + spread), 0.0f);
+    }
+    tone.highPass = (int)TONE_FORM;
+    tone.setcoeff(TONE_POLE);
+  }
+  void Process(float** in, float** out, size_t frames)
+  {
+    float acc[2][256];
+    for (size_t done = 0; done < frames;)
+    {
+      size_t n = std::min<size_t>(frames - done, 256);
+      for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < COMBS + ALLPASSES; ++k) n = std::min(n, lines[ch][k].size() - (size_t)pos[ch][k]);
+      for (int ch = 0; ch < 2; ++ch)
+      {
+        float* line[COMBS];
+        float st[COMBS];
+        for (int k = 0; k < COMBS; ++k) line[k] = lines[ch][k].data() + pos[ch][k], st[k] = combState[ch][k];
+        float ts = toneState[ch];
+        const float* x = in[ch] + done;
+        for (size_t i = 0; i < n; ++i)
+        {
+          const float u = x[i] * 0.015f;
+          const float y = u * tone.a0 + ts;
+          ts = verbFlush(tone.b1 * y + tone.a1 * u);
+          float a = 0.0f;
+          for (int k = 0; k < COMBS; ++k)
+          {
+            const float o = verbFlush(line[k][i]);
+            st[k] = verbFlush(st[k] * damp + o * pass);
+            line[k][i] = st[k] * feedback + y;
+            a += o;
+          }
+          acc[ch][i] = a;
+        }
+        toneState[ch] = ts;
+        for (int k = 0; k < COMBS; ++k) combState[ch][k] = st[k];
+        for (int k = 0; k < ALLPASSES; ++k)
+        {
+          float* d = lines[ch][COMBS + k].data() + pos[ch][COMBS + k];
+          for (size_t i = 0; i < n; ++i)
+          {
+            const float delayed = verbFlush(d[i]);
+            d[i] = delayed * 0.5f + acc[ch][i];
+            acc[ch][i] = delayed - acc[ch][i];
+          }
+        }
+        for (int k = 0; k < COMBS + ALLPASSES; ++k)
+          if ((size_t)(pos[ch][k] += (int)n) == lines[ch][k].size()) pos[ch][k] = 0;
+      }
+      for (size_t i = 0; i < n; ++i)
+      {
+        out[0][done + i] = in[0][done + i] * dry + acc[0][i] * wet;
+        out[1][done + i] = acc[1][i] * wet + in[1][done + i] * dry;
+      }
+      done += n;
+    }
+  }
+};
+
 void BM_ReverbKernel(benchmark::State& state)
 {
   VerbPath path;
@@ -110,6 +190,13 @@ void BM_ReverbKernel(benchmark::State& state)
 
 void BM_ReverbFloor(benchmark::State& state)
 {
+  PlainVerbStretches plain;
+  kernelbench::Signal sig;
+  kernelbench::Run(state, plain, sig);
+}
+
+void BM_ReverbFloorFrameByFrame(benchmark::State& state)
+{
   PlainVerb plain;
   kernelbench::Signal sig;
   kernelbench::Run(state, plain, sig);
@@ -118,17 +205,9 @@ void BM_ReverbFloor(benchmark::State& state)
 void BM_ReverbKernelOverFloor(benchmark::State& state)
 {
   VerbPath path;
-  PlainVerb plain;
+  PlainVerbStretches plain;
   kernelbench::Signal a, b;
   kernelbench::KernelOverFloor(state, path, plain, a, b);
-}
-
-// The meter in the kernel's loop against the meter in a pass of its own after the kernel.
-void BM_ReverbMeterInLoopOverOwnPass(benchmark::State& state)
-{
-  VerbPath inLoop, ownPass(SIZE, true);
-  kernelbench::Signal a, b;
-  kernelbench::MeterInLoopOverOwnPass(state, inLoop, ownPass, a, b);
 }
 
 // One second at full scale, then 20 s of digital silence at size 0.5 (comb feedback 0.84, about 50 dB/s): by then a
@@ -142,6 +221,6 @@ void BM_ReverbSilenceAfterBurst(benchmark::State& state)
 
 BENCHMARK(BM_ReverbKernel)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbFloor)->Arg(64)->Arg(512);
+BENCHMARK(BM_ReverbFloorFrameByFrame)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbKernelOverFloor)->Arg(64)->Arg(512);
-BENCHMARK(BM_ReverbMeterInLoopOverOwnPass)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbSilenceAfterBurst)->Arg(64)->Arg(512);

@@ -478,3 +478,94 @@ TEST(ReverbKernel, InitAnswersFalseWhenTheLinesCannotBeAllocated)
   }
 }
 } // namespace
+
+namespace
+{
+// The reverb built frame by frame from its filter classes, as the structure defines it: per channel the tone
+// filter on the scaled input, the eight combs summed in order, the four diffusers in series, and the mix.
+struct FrameByFrameVerb
+{
+  std::vector<std::vector<float>> lines;
+  comb combs[2][8];
+  allpass diffusers[2][4];
+  OnePole tone[2];
+  float wet, dry;
+
+  FrameByFrameVerb(float size, float damping, float wetValue, float dryValue, float toneForm, float tonePole)
+    : wet(wetValue + wetValue), dry(dryValue)
+  {
+    lines.reserve(24);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      for (int k = 0; k < 8; ++k)
+      {
+        lines.emplace_back(COMB_LEFT[k] + 23 * ch, 0.0f);
+        combs[ch][k].setbuffer(lines.back().data(), (int)lines.back().size());
+        combs[ch][k].setfeedback(size * 0.28f + 0.7f);
+        combs[ch][k].setdamp(damping * 0.4f);
+      }
+      for (int k = 0; k < 4; ++k)
+      {
+        lines.emplace_back(ALLPASS_LEFT[k] + 23 * ch, 0.0f);
+        diffusers[ch][k].setbuffer(lines.back().data(), (int)lines.back().size());
+        diffusers[ch][k].setfeedback(0.5f);
+      }
+      tone[ch].highPass = (int)toneForm;
+      tone[ch].setcoeff(tonePole);
+    }
+  }
+
+  void frame(float xl, float xr, float& oL, float& oR)
+  {
+    float a[2];
+    const float x[2] = {xl, xr};
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const float y = tone[ch].process(x[ch] * 0.015f);
+      a[ch] = 0.0f;
+      for (comb& c : combs[ch]) a[ch] += c.process(y);
+      for (allpass& d : diffusers[ch]) a[ch] = d.process(a[ch]);
+    }
+    oL = xl * dry + a[0] * wet;
+    oR = a[1] * wet + xr * dry;
+  }
+};
+} // namespace
+
+// The kernel runs its lines in stretches between wraps, the combs of a channel together: it must give the
+// frame-by-frame structure's output bit for bit, at any block length (shorter and longer than a stretch, across
+// many wraps of every line), in place or not.
+TEST(ReverbKernel, StretchesGiveTheFrameByFrameOutputBitForBit)
+{
+  const float size = 0.9f, damping = 0.3f, wet = 0.4f, dry = 0.7f, form = 1.0f, pole = 0.75f;
+  VerbRig rig;
+  rig.set(LumivexVerbKernel::kRoomSize, size);
+  rig.set(LumivexVerbKernel::kDamping, damping);
+  rig.set(LumivexVerbKernel::kWet, wet);
+  rig.set(LumivexVerbKernel::kDry, dry);
+  rig.set(LumivexVerbKernel::kToneForm, form);
+  rig.set(LumivexVerbKernel::kTone, pole);
+  FrameByFrameVerb ref(size, damping, wet, dry, form, pole);
+
+  dsptest::Noise noise(21u);
+  const size_t blocks[] = {1, 5000, 3, 256, 257, 64, 1024, 700, 2};
+  for (size_t round = 0; round < 3 * sizeof blocks / sizeof blocks[0]; ++round)
+  {
+    const size_t n = blocks[round % (sizeof blocks / sizeof blocks[0])];
+    std::vector<float> l = noise.block(n, round % 5 == 4 ? 0.0f : 0.8f), r = noise.block(n, 0.8f);
+    std::vector<float> el(n), er(n), ol(n), orr(n);
+    for (size_t i = 0; i < n; ++i) ref.frame(l[i], r[i], el[i], er[i]);
+    const bool inPlace = round % 2 == 1;
+    if (inPlace)
+      rig.process(l.data(), r.data(), l.data(), r.data(), n);
+    else
+      rig.process(l.data(), r.data(), ol.data(), orr.data(), n);
+    const std::vector<float>& gotL = inPlace ? l : ol;
+    const std::vector<float>& gotR = inPlace ? r : orr;
+    for (size_t i = 0; i < n; ++i)
+    {
+      ASSERT_EQ(gotL[i], el[i]) << "block " << round << ", frame " << i;
+      ASSERT_EQ(gotR[i], er[i]) << "block " << round << ", frame " << i;
+    }
+  }
+}

@@ -1,5 +1,6 @@
 #include "LumivexVerbKernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -196,6 +197,76 @@ void LumivexVerbKernel::SetCoefficient(short id, float value)
   }
 }
 
+namespace
+{
+// The most frames one stretch runs: the channels' sums wait on the stack between the combs and the diffusers.
+constexpr unsigned long STRETCH = 256;
+
+// Frames [0, n) of one channel up to the diffusers' input: the tone filter, then the eight combs summed in order
+// into acc. No line wraps within the n frames and n is at most any line's length, so every position is read
+// once and then written once; each comb's position is its pointer plus the frame, with no index to advance.
+// The tone filter and the combs' one-sample recursions all run in the same loop, where they overlap.
+void combStretch(const float* x, OnePole& tone, comb (&combs)[LumivexVerbKernel::NUM_COMBS], float* acc,
+                 unsigned long n)
+{
+  constexpr int C = LumivexVerbKernel::NUM_COMBS;
+  float* line[C];
+  float state[C], damp[C], pass[C], feedback[C];
+  for (int k = 0; k < C; ++k)
+  {
+    line[k] = combs[k].buffer + combs[k].index;
+    state[k] = combs[k].filterState;
+    damp[k] = combs[k].damp;
+    pass[k] = combs[k].pass;
+    feedback[k] = combs[k].feedback;
+  }
+  const float a0 = tone.a0, a1 = tone.a1, b1 = tone.b1;
+  float toneState = tone.state;
+  for (unsigned long i = 0; i < n; ++i)
+  {
+    // OnePole::process and comb::process, operation for operation.
+    const float u = x[i] * INPUT_SCALE;
+    const float y = u * a0 + toneState;
+    toneState = verbFlush(b1 * y + a1 * u);
+    float a = 0.0f;
+    for (int k = 0; k < C; ++k)
+    {
+      const float out = verbFlush(line[k][i]);
+      state[k] = verbFlush(state[k] * damp[k] + out * pass[k]);
+      line[k][i] = state[k] * feedback[k] + y;
+      a += out;
+    }
+    acc[i] = a;
+  }
+  tone.state = toneState;
+  for (int k = 0; k < C; ++k) combs[k].filterState = state[k];
+}
+
+// The four diffusers in turn over frames [0, n) of one channel, in place on acc (allpass::process for each frame;
+// no line wraps within the stretch).
+void diffuseStretch(allpass (&diffusers)[LumivexVerbKernel::NUM_ALLPASSES], float* acc, unsigned long n)
+{
+  for (allpass& d : diffusers)
+  {
+    float* line = d.buffer + d.index;
+    const float feedback = d.feedback;
+    for (unsigned long i = 0; i < n; ++i)
+    {
+      const float delayed = verbFlush(line[i]);
+      line[i] = delayed * feedback + acc[i];
+      acc[i] = delayed - acc[i];
+    }
+  }
+}
+
+// n frames on from a line's position; the stretch never passes its end.
+void advance(VerbLine& line, unsigned long n)
+{
+  line.index += (int)n;
+  if (line.index >= line.size) line.index = 0;
+}
+} // namespace
+
 void LumivexVerbKernel::Process(float** inputs, long, float** outputs, long, unsigned long frames)
 {
   const float* inL = inputs[0];
@@ -215,43 +286,56 @@ void LumivexVerbKernel::Process(float** inputs, long, float** outputs, long, uns
     return;
   }
 
-  mSensor.processInputBlock(inL, inR, frames);  // before the outputs may overwrite the inputs
-  // A handed-over meter runs in this loop, where its recurrence overlaps the reverberators' work.
-  const bool meterIn = mMeter && mMeterTap == MeterTap::kInput;
-  const bool meterOut = mMeter && mMeterTap == MeterTap::kOutput;
-  PPMAnalyser::Run meter = mMeter ? mMeter->Start() : PPMAnalyser::Run{};
-  float aL = accL, aR = accR;
-  for (unsigned long i = 0; i < frames; ++i)
-  {
-    const float xl = inL[i];
-    const float xr = inR[i];
-    if (meterIn) meter.step(xl, xr);
-    const float yl = toneL.process(xl * INPUT_SCALE);
-    const float yr = toneR.process(xr * INPUT_SCALE);
+  // The sensor and a handed-over meter on the input before the outputs may overwrite it.
+  mSensor.processInputBlock(inL, inR, frames);
+  if (mMeter && mMeterTap == MeterTap::kInput) mMeter->process(inL, inR, frames);
 
-    aL = 0.0f;
-    aR = 0.0f;
+  // The block runs in stretches that end wherever any line wraps, so that within one the lines are plain arrays.
+  // Each frame still sees exactly the operations of the per-sample filters, in their order.
+  float accLeft[STRETCH], accRight[STRETCH];
+  unsigned long done = 0;
+  while (done < frames)
+  {
+    unsigned long n = frames - done < STRETCH ? frames - done : STRETCH;
     for (int k = 0; k < NUM_COMBS; ++k)
     {
-      aL += combL[k].process(yl);
-      aR += combR[k].process(yr);
+      n = std::min(n, (unsigned long)(combL[k].size - combL[k].index));
+      n = std::min(n, (unsigned long)(combR[k].size - combR[k].index));
     }
     for (int k = 0; k < NUM_ALLPASSES; ++k)
     {
-      aL = allpassL[k].process(aL);
-      aR = allpassR[k].process(aR);
+      n = std::min(n, (unsigned long)(allpassL[k].size - allpassL[k].index));
+      n = std::min(n, (unsigned long)(allpassR[k].size - allpassR[k].index));
     }
 
-    const float oL = xl * dryL + aL * wetL;
-    const float oR = aR * wetR + xr * dryR;
-    outL[i] = oL;
-    outR[i] = oR;
-    if (meterOut) meter.step(oL, oR);
+    combStretch(inL + done, toneL, combL, accLeft, n);
+    combStretch(inR + done, toneR, combR, accRight, n);
+    diffuseStretch(allpassL, accLeft, n);
+    diffuseStretch(allpassR, accRight, n);
+    for (unsigned long i = 0; i < n; ++i)
+    {
+      const float xl = inL[done + i], xr = inR[done + i];
+      outL[done + i] = xl * dryL + accLeft[i] * wetL;
+      outR[done + i] = accRight[i] * wetR + xr * dryR;
+    }
+    accL = accLeft[n - 1];
+    accR = accRight[n - 1];
+
+    for (int k = 0; k < NUM_COMBS; ++k)
+    {
+      advance(combL[k], n);
+      advance(combR[k], n);
+    }
+    for (int k = 0; k < NUM_ALLPASSES; ++k)
+    {
+      advance(allpassL[k], n);
+      advance(allpassR[k], n);
+    }
+    done += n;
   }
-  if (mMeter) mMeter->End(meter);
+
+  if (mMeter && mMeterTap == MeterTap::kOutput) mMeter->process(outL, outR, frames);
   mSensor.processOutputBlock(outL, outR, frames);
-  accL = aL;
-  accR = aR;
 
   // A non-finite input sample reaches the tone states at once and stays there; clear everything it may have
   // touched, so that only this block is spoilt.

@@ -44,8 +44,26 @@ public:
 
 typedef FakeRTASPlugWithEditor<600, 300> EditorPlug;
 
+// An instrument: the only kind of plug that gets a MIDI node.
+class InstrumentPlug : public FakeRTASPlug
+{
+public:
+  static constexpr uint32_t kID = FourCharCode('q', 'k', 'i', 'n');
+  InstrumentPlug(IPlugInstanceInfo info, const IPlugResources* pResources)
+    : FakeRTASPlug(info, pResources, "1-1+0 2-2+0", "instrument", kID, "Instrument")
+  {
+  }
+  void Reset() override { mLog.push_back("reset"); }
+  void ProcessMidiMsg(IMidiMsg* pMsg) override
+  {
+    mLog.push_back("midi " + std::to_string(pMsg->mOffset) + " " + std::to_string(pMsg->mStatus) + " " +
+                   std::to_string(pMsg->mData1) + " " + std::to_string(pMsg->mData2));
+  }
+};
+
 IPlugFactoryImpl<FakeRTASPlug, FakeRTASPlug::kID> sFakeFactory("Fake RTAS Effect", "", "", "", "", "");
 IPlugFactoryImpl<EditorPlug, EditorPlug::ID()> sEditorFactory("Fake RTAS Editor", "", "", "", "", "");
+IPlugFactoryImpl<InstrumentPlug, InstrumentPlug::kID> sInstrumentFactory("Instrument", "", "", "", "", "");
 IPlugFactoryImpl<ThrowingPlug, ThrowingPlug::kID> sThrowingFactory("Throwing", "", "", "", "", "");
 IPlugFactoryImpl<NotRTASPlug, NotRTASPlug::kID> sNotRTASFactory("Not RTAS", "", "", "", "", "");
 
@@ -413,6 +431,67 @@ TEST(RTASProcess, AutomationFromAnotherThreadWhileRenderingEndsAtTheLastValues)
       EXPECT_DOUBLE_EQ(param->GetNormalized(), last) << p;
       EXPECT_DOUBLE_EQ(plug->Control(p + 1)->Value(), last) << p;
     }
+  }
+}
+
+TEST(RTASProcess, AnInstrumentRegistersOneMidiNodeAndHearsItsEventsBeforeEachBlock)
+{
+  const struct
+  {
+    uint32_t failMask;
+    bool givesInterface;
+    std::vector<int> registrations;
+  } cases[] = {{(1u << 7) | (1u << 6), true, {5}}, {0xFEu, true, {}}, {0, false, {7}}};
+  for (const auto& c : cases)
+  {
+    RTASHost host;
+    auto process = host.Create(InstrumentPlug::kID);
+    process->SetMidiNodeRegistration(c.failMask, c.givesInterface);
+    process->Initialize();
+    auto* plug = PlugOf<InstrumentPlug>(process.get());
+    EXPECT_EQ(process->MidiRegistrations(), c.registrations);
+    EXPECT_EQ(Count(plug->mLog, "reset"), 1);
+    CMidiNode* node = process->MidiNode();
+    if (c.registrations.empty() || !c.givesInterface)
+    {
+      EXPECT_EQ(plug->GetTempo(), 0.0);
+      EXPECT_FALSE(plug->IsPlaying());
+      continue;
+    }
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->mInputNodes.size(), 1u);
+    EXPECT_EQ(node->mInputNodes[0].name, "Instrument Midi");
+    EXPECT_EQ(node->mInputNodes[0].kind, 0);
+    EXPECT_EQ(node->mInputNodes[0].channels, 1);
+
+    MidiNodeEvent events[3] = {};
+    for (int e = 0; e < 3; ++e)
+    {
+      events[e].bytes[8] = (uint8_t)(0x90 + e);
+      events[e].bytes[9] = (uint8_t)(60 + e);
+      events[e].bytes[10] = 100;
+    }
+    const MidiNodeBuffer first{2, events}, empty{0, nullptr}, second{1, events + 2};
+    const MidiNodeBuffer* buffers[] = {&first, &empty, nullptr, &second};
+    const MidiNodeBufferList list{4, buffers};
+    node->mBufferList = &list;
+    node->mTempo = 98.5;
+    node->mPlaying = 1;
+    node->mPosition = 123456789012LL;
+    plug->mLog.clear();
+    HostBuffers<float> in(2, 16), out(2, 16);
+    process->RenderBlock(in.Get(), out.Get(), 16);
+    EXPECT_EQ(plug->mLog, (CallLog{"midi 0 144 60 100", "midi 0 145 61 100", "midi 0 146 62 100"}));
+    EXPECT_EQ(plug->GetTempo(), 98.5);
+    EXPECT_TRUE(plug->IsPlaying());
+    EXPECT_EQ(plug->GetCurrentBeat(), 123456789012.0);
+    node->mBufferList = nullptr;
+
+    int levels[2] = {5, 5};
+    char clips[2] = {1, 1};
+    process->GetOutputMeters(levels, clips);
+    EXPECT_EQ(levels[1], 0);
+    EXPECT_EQ(clips[1], 0);
   }
 }
 
