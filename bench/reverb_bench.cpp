@@ -17,20 +17,18 @@ namespace
 // pole 0.9064904), as the effect would send them.
 constexpr float SIZE = 1.0f, DAMPING = 0.5f, WET = 0.25f, DRY = 0.75f, TONE_FORM = 1.0f, TONE_POLE = 0.9064904f;
 
-// What the effect runs per block while on: the kernel and its peak meter, handed to the kernel (run inside its
-// loop on the output) or, with separate, in a pass of its own after it.
+// What the effect runs per block while on: the kernel and its peak meter, handed to the kernel.
 struct VerbPath
 {
   KernelInfo info{};
   LumivexVerbKernel dsp;
   PPMAnalyser meter{RATE};
-  bool separateMeter;
 
-  explicit VerbPath(float size = SIZE, bool separate = false) : separateMeter(separate)
+  explicit VerbPath(float size = SIZE)
   {
     dsp.SetInfoBlock(&info);
     dsp.init();
-    if (!separateMeter) dsp.SetMeter(&meter, MiniDsp::MeterTap::kOutput);
+    dsp.SetMeter(&meter, MiniDsp::MeterTap::kOutput);
     dsp.SetCoefficient(LumivexVerbKernel::kRoomSize, size);
     dsp.SetCoefficient(LumivexVerbKernel::kDamping, DAMPING);
     dsp.SetCoefficient(LumivexVerbKernel::kWet, WET);
@@ -41,7 +39,6 @@ struct VerbPath
   void Process(float** in, float** out, size_t n)
   {
     dsp.Process(in, 2, out, 2, (unsigned long)n);
-    if (separateMeter) meter.process(out[0], out[1], (unsigned long)n);
     benchmark::DoNotOptimize(meter.Level());
   }
 };
@@ -213,14 +210,6 @@ void BM_ReverbKernelOverFloor(benchmark::State& state)
   kernelbench::KernelOverFloor(state, path, plain, a, b);
 }
 
-// The meter in the kernel's loop against the meter in a pass of its own after the kernel.
-void BM_ReverbMeterInLoopOverOwnPass(benchmark::State& state)
-{
-  VerbPath inLoop, ownPass(SIZE, true);
-  kernelbench::Signal a, b;
-  kernelbench::MeterInLoopOverOwnPass(state, inLoop, ownPass, a, b);
-}
-
 // One second at full scale, then 20 s of digital silence at size 0.5 (comb feedback 0.84, about 50 dB/s): by then a
 // tail without flushes would have fallen some 1000 dB, deep into denormals; this one has ended in exact zeros.
 void BM_ReverbSilenceAfterBurst(benchmark::State& state)
@@ -234,5 +223,4 @@ BENCHMARK(BM_ReverbKernel)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbFloor)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbFloorFrameByFrame)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbKernelOverFloor)->Arg(64)->Arg(512);
-BENCHMARK(BM_ReverbMeterInLoopOverOwnPass)->Arg(64)->Arg(512);
 BENCHMARK(BM_ReverbSilenceAfterBurst)->Arg(64)->Arg(512);

@@ -148,12 +148,11 @@ function(orvanne_effect name)
   add_library(${ARG_TARGET}_effect OBJECT ${sources})
   target_include_directories(${ARG_TARGET}_effect PUBLIC ${ORVANNE_EFFECTS_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${ARG_TARGET}_effect PUBLIC orvanne_framework ${ARG_KERNEL})
-  if(TARGET orvanne_images)
-    add_dependencies(${ARG_TARGET}_effect orvanne_images)
-  endif()
   orvanne_vst_plugin(${ARG_TARGET} UNIQUE_ID ${ARG_UNIQUE_ID} OUTPUT_NAME "${ARG_OUTPUT_NAME}"
     RESOURCES "${xml}"
     DEPS ${ARG_TARGET}_effect)
+  # The editor's images are generated (tools/imagegen), not copied from the source tree.
+  add_dependencies(${ARG_TARGET} orvanne_images)
 endfunction()
 
 # orvanne_rtas_sources(<out-sources> <out-xml> <out-includes> <out-kernels> <NAME>...): what compiling the named

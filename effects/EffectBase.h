@@ -11,13 +11,18 @@
 #endif
 
 #include "dsp/MiniDsp.h"
+#include "editor/IGraphicsMac.h"
 #include "plug/FourCharCode.h"
 #include "plug/IPlugFactory.h"
 #include "plug/IPlugResources.h"
 #include "plug/IPlugXML.h"
+#include "suite/ControlFactory.h"
+#include "suite/VUMeter.h"
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -59,6 +64,57 @@ public:
   }
 
 protected:
+  // Makes the editor of the description's size and runs `steps` (which may throw std::runtime_error) with it
+  // and a control factory, then hands the editor to the plug. A failed step is shown to the user in a message box
+  // headed "Halvenor - <effect>" and then thrown on; the editor, with whatever controls it holds, is deleted.
+  // Host thread (construction).
+  template <class Steps>
+  void BuildWithEditor(const char* effectName, Steps steps)
+  {
+    IPlugXML* pXML = GetResources() ? GetResources()->GetXML() : nullptr;
+    auto pEditor = std::make_unique<IGraphicsMac>(this, pXML ? pXML->mWidth : 0, pXML ? pXML->mHeight : 0, 0);
+    pEditor->SetBundleID(kBundleID);
+    pEditor->SetClassNameSuffix(kViewClassNameSuffix);
+    try
+    {
+      steps(*pEditor);
+    }
+    catch (const std::runtime_error& e)
+    {
+      WDL_String header, message, icon;
+      header.SetFormatted(256, "%s - %s", kMakerName, effectName);
+      message.Set(e.what());
+      pEditor->ShowMessageBox(header, message, icon, 0);
+      throw;
+    }
+    AttachGraphics(pEditor.release());
+  }
+
+  // The description's background behind everything; throws the image loader's error when it cannot be loaded.
+  void AttachBackground(IGraphicsMac& editor)
+  {
+    IPlugXML* pXML = GetResources() ? GetResources()->GetXML() : nullptr;
+    editor.AttachBackground(pXML ? pXML->mBackgroundID : 0, pXML ? pXML->mBackgroundFile.c_str() : "", -1, 1, false);
+  }
+
+  // The description's controls, made by the suite's factory; throws the description's errors.
+  void InitialiseControls(IGraphicsMac& editor, ControlFactory& factory)
+  {
+    IPlugXML* pXML = GetResources() ? GetResources()->GetXML() : nullptr;
+    if (pXML) pXML->InitialiseControls(this, &editor, &factory);
+  }
+
+  // The first meters the factory made show the given values, in document order; a missing meter is no error.
+  static void AttachMeters(const ControlFactory& factory, std::initializer_list<const std::atomic<float>*> values)
+  {
+    size_t k = 0;
+    for (const std::atomic<float>* value : values)
+    {
+      if (k < factory.mMeters.size() && factory.mMeters[k]) factory.mMeters[k]->AttachInput(value);
+      ++k;
+    }
+  }
+
   // The parameter count of the description; 0 without a loaded one. Cannot throw: it is evaluated while the
   // base's arguments are, before the base owns the resources.
   static int ParameterCount(const IPlugResources* pResources) noexcept

@@ -8,6 +8,7 @@
 #include "editor/PopupMenu.h"
 #include "plug/IPlugXML.h"
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>

@@ -7,6 +7,7 @@
 #include "Equaliser.h"
 #include "FailingAllocation.h"
 #include "Gate.h"
+#include "HeadlessSystem.h"
 #include "Reverb.h"
 #include "XmlFixture.h"
 #include "editor/IRECT.h"
@@ -138,29 +139,60 @@ TEST(Effects, EveryFactoryPresetLoadsAndPlaysFinite)
   EXPECT_EQ(loaded, 23);
 }
 
-TEST(Effects, ADescriptionTheyCannotUseMakesNoInstance)
+// A copy of the staged description with one text replaced.
+std::string Edited(const EffectKind& kind, const std::string& from, const std::string& to)
 {
+  std::string text = Truncated(kind, kind.nParams);
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(Effects, ADescriptionTheyCannotUseIsShownToTheUserAndMakesNoInstance)
+{
+  window::HeadlessSystem& headless = window::UseHeadless();
   for (const EffectKind& kind : kEffects)
   {
     const struct
     {
       const char* tag;
       std::string text;
+      std::string message;
     } fixtures[] = {
-      {"too-few", Truncated(kind, kind.nParams - 1)},
-      {"unreadable", "<root w=\"10\" h=\"10\"><parameter"},
+      {"missing-image", Edited(kind, "_bg.png", "_nowhere.png"),
+       "There was an error loading a resource, please re-install this software"},
+      {"too-few", Truncated(kind, kind.nParams - 1),
+       std::string(kind.xml) + " defines " + std::to_string(kind.nParams - 1) + " parameters, " +
+         std::to_string(kind.nParams) + " expected"},
+      {"unreadable", "<root w=\"10\" h=\"10\"><parameter", ""},
     };
     for (const auto& fixture : fixtures)
     {
       const std::string folder = FixtureFolder(std::string(kind.name) + "-" + fixture.tag, kind.xml, fixture.text);
+      // The images beside the description, so that only what the fixture breaks can fail.
+      const fs::path staged = fs::path(ORVANNE_STAGE_DIR) / Orvanne::kBundleName / "Contents" / "Resources";
+      for (const auto& entry : fs::directory_iterator(staged))
+        if (entry.path().extension() == ".png")
+          fs::copy_file(entry.path(), fs::path(folder) / Orvanne::kBundleName / "Contents" / "Resources" /
+                                        entry.path().filename(), fs::copy_options::overwrite_existing);
+      headless.Reset();
       std::unique_ptr<IPlugBase> plug(kind.create(folder.c_str()));
       EXPECT_FALSE(plug) << kind.name << " " << fixture.tag;
+      const auto alerts = headless.Alerts();
+      ASSERT_EQ(alerts.size(), 1u) << kind.name << " " << fixture.tag;
+      EXPECT_EQ(alerts[0].header, std::string("Halvenor - Orvanne ") + kind.name);
+      if (!fixture.message.empty())
+      {
+        EXPECT_EQ(alerts[0].message, fixture.message) << fixture.tag;
+      }
+      EXPECT_EQ(alerts[0].type, 0u);
     }
   }
 }
 
 TEST(Effects, RunningOutOfMemoryWhileMadeGivesNothingOrAWholeInstance)
 {
+  window::UseHeadless();
   for (const EffectKind& kind : kEffects)
   {
     bool made = false;
@@ -176,6 +208,7 @@ TEST(Effects, RunningOutOfMemoryWhileMadeGivesNothingOrAWholeInstance)
       if (plug)
       {
         EXPECT_EQ(plug->NParams(), kind.nParams);
+        EXPECT_TRUE(plug->GetGUI()) << kind.name;
         RunNoise(*plug, 1024);
         made = true;
       }

@@ -227,6 +227,11 @@ TEST_F(WarpedKnob, DragsAndWheelsMoveAlongTheWarpLawWhileTheParameterKeepsItsOwn
   Drag(-120); // 120 / 60 / 4: half way in the warp law
   EXPECT_NEAR(mPlug.GetParam(1)->GetNormalized(), 0.030654, 1e-6) << "the geometric mean, 632 Hz, goes to the plug";
   EXPECT_NEAR(knob->mBinding.GetValue(0), 0.5, 1e-12) << "the echo holds the warp position";
+  knob->SetValue(0.9);
+  EXPECT_NEAR(mPlug.GetParam(1)->GetNormalized(), 0.030654, 1e-6) << "moving the knob alone pushes nothing";
+  knob->SetValue(NAN);
+  EXPECT_GT(knob->mBinding.GetValue(0), 0.4) << "a position that is not a number is ignored";
+  mGui->SetParameterFromPlug(1, mPlug.GetParam(1)->GetNormalized(), true);
   Drag(-15);
   EXPECT_NEAR(knob->WarpPosition(), 0.5625, 1e-9);
   mGui->OnMouseWheel(40, 40, nullptr, 1);

@@ -9,6 +9,7 @@
 #include "TestHost.h"
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -459,3 +460,14 @@ TEST_P(VstConformance, EditorOpensAndClosesAHundredTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Staged, VstConformance, ::testing::ValuesIn(PluginPaths()), TestName);
+
+// The suite runs on what it finds staged; a plug-in that failed to stage must not drop out unnoticed.
+TEST(VstConformanceStaging, EveryEffectIsStaged)
+{
+  const std::vector<std::string> paths = PluginPaths();
+  for (const char* name : {"Orvanne Equaliser.so", "Orvanne Compressor.so", "Orvanne Gate.so", "Orvanne Reverb.so"})
+  {
+    const std::string path = std::string(ORVANNE_STAGE_DIR) + "/" + name;
+    EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << name;
+  }
+}

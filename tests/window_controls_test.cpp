@@ -5,6 +5,7 @@
 #include "EditorTestFakes.h"
 #include "HeadlessSystem.h"
 #include "controls/IFileSelectorControl.h"
+#include "controls/IInvisibleSwitchControl.h"
 #include "controls/IURLControl.h"
 #include "editor/IGraphicsMac.h"
 #include "plug/FourCharCode.h"
@@ -55,6 +56,13 @@ protected:
     mGui->OnHostIdle();
   }
 
+  // A tick, then the pump that paints what it found.
+  void Tick()
+  {
+    mSystem->Advance(1.0 / 24);
+    mGui->OnHostIdle();
+  }
+
   window::HeadlessSystem* mSystem = nullptr;
   PresetPlug mPlug;
   IGraphicsMac* mGui = nullptr; // owned by the plug
@@ -79,6 +87,34 @@ TEST_F(WindowControls, PresetMenuOpensFromTheNextPaintAndAppliesTheChoice)
   EXPECT_EQ(mPlug.GetParam(2)->GetNormalized(), (double)0.215f);
   EXPECT_EQ(mPlug.GetParam(0)->GetNormalized(), 0.123) << "the power switch is no part of a preset";
   EXPECT_EQ(menu->GetSelected(), 2);
+}
+
+TEST_F(WindowControls, TheClickAfterThePresetMenuStillReachesItsControl)
+{
+  mGui->AttachControl(new PresetMenu(&mPlug, IRECT(10, 10, 60, 30), ParamBinding::ForParam(&mPlug, -1)));
+  mGui->AttachControl(new IInvisibleSwitchControl(&mPlug, IRECT(100, 10, 120, 30), 0));
+  Open();
+  mSystem->ScriptMenuChoice(2); // "Cement Stadium"
+  Click(20, 20);
+  Tick();
+  const double cement[] = {0.74f, 0.815f, 0.345f, 0.365f};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(mPlug.GetParam(i + 1)->GetNormalized(), cement[i]) << i;
+  Click(110, 20);
+  EXPECT_EQ(mPlug.GetParam(0)->GetNormalized(), 1.0) << "the menu took no later release as its own";
+  Tick();
+  EXPECT_EQ(mSystem->Menus().size(), 1u) << "no second menu";
+}
+
+TEST_F(WindowControls, PresetMenuWithoutAViewDoesNothing)
+{
+  auto* menu = new PresetMenu(&mPlug, IRECT(10, 10, 60, 30), ParamBinding::ForParam(&mPlug, -1));
+  mGui->AttachControl(menu);
+  mPlug.AttachGraphics(mGui);
+  menu->OnMouseDown(20, 20, nullptr);
+  IRECT r(0, 0, 200, 100);
+  mGui->Draw(&r);
+  EXPECT_TRUE(mSystem->Menus().empty());
+  EXPECT_EQ(menu->GetSelected(), -1);
 }
 
 TEST_F(WindowControls, LinkFallsBackToItsBackupWhenNothingOpens)
@@ -106,6 +142,21 @@ TEST_F(WindowControls, FileSelectorTakesThePanelsPath)
   WDL_String file;
   selector->GetLastSelectedFileForPlug(&file);
   EXPECT_STREQ(file.Get(), "/tmp/\xC3\xA9t\xC3\xA9.wav");
+}
+
+TEST_F(WindowControls, FileSelectorTogglesAfterEveryPanelAndKeepsTheLastFileWhenCancelled)
+{
+  auto* selector = new IFileSelectorControl(&mPlug, IRECT(0, 0, 10, 10), 1, nullptr, IGraphics::kFileOpen);
+  mGui->AttachControl(selector);
+  Open();
+  mSystem->ScriptPanelAnswer("/tmp/chosen.wav");
+  Click(5, 5);
+  EXPECT_EQ(mPlug.GetParam(1)->GetNormalized(), 0.0) << "0.123 + 1 lies above 1";
+  Click(5, 5); // cancelled this time
+  EXPECT_EQ(mPlug.GetParam(1)->GetNormalized(), 1.0) << "toggled all the same";
+  WDL_String file;
+  selector->GetLastSelectedFileForPlug(&file);
+  EXPECT_STREQ(file.Get(), "/tmp/chosen.wav");
 }
 
 } // namespace

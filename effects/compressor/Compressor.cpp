@@ -16,14 +16,20 @@ Compressor::Compressor(IPlugInstanceInfo info, const IPlugResources* pResources)
   : EffectBase(info, pResources, kEffectName, kUniqueID, PLUGIN_GUID, "Dynamics")
 {
   mBlock.Resize(GetBlockSize());
-  StartKernel(mDsp, mInfo, kEffectName);
-  ReadParameters(kNumParams, kXMLFile);
-  IParam* pRatio = GetParam(kRatio);
-  pRatio->SetParamLaw(kLawLog);
-  pRatio->mRatioFormat = "%2.1f:1";
-  pRatio->SetDisplayText(kInfiniteRatio, "OO:1", false);
-  GetParam(kAttack)->SetParamLaw(kLawLog2);
-  GetParam(kRelease)->SetParamLaw(kLawLog2);
+  BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
+    StartKernel(mDsp, mInfo, kEffectName);
+    AttachBackground(editor);
+    ControlFactory factory;
+    ReadParameters(kNumParams, kXMLFile);
+    IParam* pRatio = GetParam(kRatio);
+    pRatio->SetParamLaw(kLawLog);
+    pRatio->mRatioFormat = "%2.1f:1";
+    pRatio->SetDisplayText(kInfiniteRatio, "OO:1", false);
+    GetParam(kAttack)->SetParamLaw(kLawLog2);
+    GetParam(kRelease)->SetParamLaw(kLawLog2);
+    InitialiseControls(editor, factory);
+    AttachMeters(factory, {&mLevel, &mGainReduction});
+  });
 }
 
 Compressor::~Compressor() {}

@@ -18,17 +18,24 @@ Equaliser::Equaliser(IPlugInstanceInfo info, const IPlugResources* pResources)
   : EffectBase(info, pResources, kEffectName, kUniqueID, PLUGIN_GUID, "Eq")
 {
   mBlock.Resize(GetBlockSize());
-  const float rate = (float)GetSampleRate();
-  mSections[0] = std::make_unique<LumivexLF>(rate, kSectionLow, kSectPass);
-  mSections[1] = std::make_unique<LumivexParametric>(rate, kSectionLowMid, kSectParametric);
-  mSections[2] = std::make_unique<LumivexParametric>(rate, kSectionHighMid, kSectParametric);
-  mSections[3] = std::make_unique<LumivexHF>(rate, kSectionHigh, kSectPass);
-  StartKernel(mDsp, mInfo, kEffectName);
-  // Silent until the gain parameters arrive.
-  mDsp.SetCoefficient(LumivexEqDsp::kInputGainId, 0.0f);
-  mDsp.SetCoefficient(LumivexEqDsp::kOutputGainId, 0.0f);
-  ReadParameters(kNumParams, kXMLFile);
-  for (int idx : {kLowFreq, kLowMidFreq, kHighMidFreq, kHighFreq}) GetParam(idx)->SetParamLaw(kLawLog);
+  BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
+    const float rate = (float)GetSampleRate();
+    mSections[0] = std::make_unique<LumivexLF>(rate, kSectionLow, kSectPass);
+    mSections[1] = std::make_unique<LumivexParametric>(rate, kSectionLowMid, kSectParametric);
+    mSections[2] = std::make_unique<LumivexParametric>(rate, kSectionHighMid, kSectParametric);
+    mSections[3] = std::make_unique<LumivexHF>(rate, kSectionHigh, kSectPass);
+    StartKernel(mDsp, mInfo, kEffectName);
+    // Silent until the gain parameters arrive.
+    mDsp.SetCoefficient(LumivexEqDsp::kInputGainId, 0.0f);
+    mDsp.SetCoefficient(LumivexEqDsp::kOutputGainId, 0.0f);
+    AttachBackground(editor);
+    ControlFactory factory;
+    ReadParameters(kNumParams, kXMLFile);
+    InitialiseControls(editor, factory);
+    // The frequencies move along a logarithmic curve, whatever the description says.
+    for (int idx : {kLowFreq, kLowMidFreq, kHighMidFreq, kHighFreq}) GetParam(idx)->SetParamLaw(kLawLog);
+    AttachMeters(factory, {&mLevel});
+  });
 }
 
 Equaliser::~Equaliser() {}

@@ -19,14 +19,20 @@ Gate::Gate(IPlugInstanceInfo info, const IPlugResources* pResources)
   mBlock.Resize(GetBlockSize());
   // Until the first block the kernel has reported nothing.
   mInfo.minGain = 2.0f;
-  StartKernel(mDsp, mInfo, kEffectName);
-  ReadParameters(kNumParams, kXMLFile);
-  // The curves the knobs move along, whatever the description says.
-  GetParam(kThreshold)->SetParamLaw(kLawDB);
-  GetParam(kAttack)->SetParamLaw(kLawLog10);
-  GetParam(kHold)->SetParamLaw(kLawLog);
-  GetParam(kRelease)->SetParamLaw(kLawLog10);
-  GetParam(kRange)->SetParamLaw(kLawDB);
+  BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
+    StartKernel(mDsp, mInfo, kEffectName);
+    AttachBackground(editor);
+    ControlFactory factory;
+    ReadParameters(kNumParams, kXMLFile);
+    // The curves the knobs move along, whatever the description says.
+    GetParam(kThreshold)->SetParamLaw(kLawDB);
+    GetParam(kAttack)->SetParamLaw(kLawLog10);
+    GetParam(kHold)->SetParamLaw(kLawLog);
+    GetParam(kRelease)->SetParamLaw(kLawLog10);
+    GetParam(kRange)->SetParamLaw(kLawDB);
+    InitialiseControls(editor, factory);
+    AttachMeters(factory, {&mLevel, &mGainReduction});
+  });
 }
 
 Gate::~Gate() {}

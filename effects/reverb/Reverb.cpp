@@ -18,8 +18,14 @@ Reverb::Reverb(IPlugInstanceInfo info, const IPlugResources* pResources)
   : EffectBase(info, pResources, kEffectName, kUniqueID, PLUGIN_GUID, "Reverb")
 {
   mBlock.Resize(GetBlockSize());
-  StartKernel(mDsp, mInfo, kEffectName);
-  ReadParameters(kNumParams, kXMLFile);
+  BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
+    StartKernel(mDsp, mInfo, kEffectName);
+    AttachBackground(editor);
+    ControlFactory factory;
+    ReadParameters(kNumParams, kXMLFile);
+    InitialiseControls(editor, factory);
+    AttachMeters(factory, {&mLevel});
+  });
 }
 
 Reverb::~Reverb() {}

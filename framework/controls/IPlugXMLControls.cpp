@@ -475,7 +475,9 @@ IControl* IPlugXML::CreateControlXML(TiXmlElement* element, IPlugBase* plug, IGr
   if (element->Attribute("disable_prompt")) control->mPromptDisabled = true;
   if (const char* hidden = element->Attribute("hidden")) control->Hide(ParseInt(hidden) == 1);
   IControl* attached = control.get();
-  graphics->AttachControl(control.release());
+  // The editor owns the control only once it has taken it.
+  graphics->AttachControl(attached);
+  control.release();
   return attached;
 }
 
@@ -502,7 +504,9 @@ IControl* IPlugXML::CreateGroupControlXML(TiXmlElement* element, IPlugBase* plug
     if (group) group->AddGroup(members);
   }
   IControl* attached = control.get();
-  graphics->AttachControl(control.release());
+  // The editor owns the control only once it has taken it.
+  graphics->AttachControl(attached);
+  control.release();
   return attached;
 }
 

@@ -16,10 +16,15 @@ bool PPMAnalyser::SetSampleRate(double sampleRate)
 
 float PPMAnalyser::process(const float* left, const float* right, unsigned long n)
 {
-  Run run = Start();
-  for (unsigned long i = 0; i < n; ++i) run.step(left[i], right[i]);
-  End(run);
-  return run.level;
+  float level = std::isfinite(mLevel) ? mLevel : 0.0f;
+  const float attack = mAttack, release = mRelease;
+  for (unsigned long i = 0; i < n; ++i)
+  {
+    const float l = sanitise(left[i]), r = sanitise(right[i]);
+    level = advanceOnItsOwn(level, l > r ? l : r, attack, release);
+  }
+  mLevel = level;
+  return level;
 }
 
 float PPMAnalyser::bypass(unsigned long n)

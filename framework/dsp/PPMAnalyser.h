@@ -70,23 +70,28 @@ public:
   }
 
 private:
-  // One frame on a sanitised magnitude x. Choosing the coefficient, not the expression, keeps the recurrence
-  // free of data-dependent branches; the flush below is taken only at the end of a decay and in silence,
-  // where it is always predicted.
+  // One frame on a sanitised magnitude x, two ways with the same result bit for bit (either side is
+  // x + (level - x) * c with its own c). The flush is taken only at the end of a decay and in silence, where it
+  // is always predicted.
+  //
+  // advance, for a kernel's loop: the coefficient is chosen, not the expression, so no data-dependent branch
+  // can throw away the kernel's work in flight when it misses.
   static float advance(float level, float x, float attack, float release)
   {
-#if defined(__SSE2__)
-    // Both are finite and at least +0 (never -0), where the order of the bit patterns as integers is the order
-    // of the numbers: the integer compare takes a cycle where the float compare takes four, on the path that
-    // carries the level from frame to frame.
-    const __m128 l = _mm_set_ss(level), v = _mm_set_ss(x);
-    const __m128 rises = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_castps_si128(v), _mm_castps_si128(l)));
-    const __m128 c = _mm_or_ps(_mm_and_ps(rises, _mm_set_ss(attack)), _mm_andnot_ps(rises, _mm_set_ss(release)));
-    level = _mm_cvtss_f32(_mm_add_ss(v, _mm_mul_ss(_mm_sub_ss(l, v), c)));
-#else
     const float c = (x > level) ? attack : release;
     level = x + (level - x) * c;
-#endif
+    return level < FLUSH_LEVEL ? 0.0f : level;
+  }
+  // advanceOnItsOwn, for the meter's own pass: a branch, on purpose. Once the meter has caught a signal's peaks
+  // a sample above the level is rare, so the branch is predicted and keeps the choice off the path that carries
+  // the level from frame to frame; alone, this pass measured a third faster than the chosen coefficient.
+  static float advanceOnItsOwn(float level, float x, float attack, float release)
+  {
+    const float d = level - x;
+    if (__builtin_expect(x > level, 0))
+      level = x + d * attack;
+    else
+      level = x + d * release;
     return level < FLUSH_LEVEL ? 0.0f : level;
   }
 

@@ -6,6 +6,7 @@
 #include "plug/IPlugBase.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 int NParamsOf(const IPlugBase* pPlug)
@@ -37,8 +38,9 @@ IGraphics::~IGraphics()
 
 int IGraphics::AttachControl(IControl* pControl)
 {
+  // Room first: when memory runs out the control is not taken, and stays the caller's to delete.
+  mDrawList.reserve((size_t)mControls.GetSize() + 1);
   mControls.Add(pControl);
-  mDrawList.reserve((size_t)mControls.GetSize());
   return mControls.GetSize() - 1;
 }
 
@@ -47,13 +49,15 @@ void IGraphics::AttachBackground(int ID, const char* name, int paramIdx, int nSt
   IBitmap bg = LoadIBitmap(ID, name, nStates, IBitmap::kStackVertical, true);
   mEnableMouseWheelOverride = overrideWheel;
   mMouseWheelControlIdx = 0;
-  IControl* pBG;
+  std::unique_ptr<IControl> pBG;
   if (paramIdx >= 0)
-    pBG = new IBitmapControl(mPlug, 0, 0, ParamBinding::ForParam(mPlug, paramIdx), &bg, IChannelBlend::kBlendClobber);
+    pBG = std::make_unique<IBitmapControl>(mPlug, 0, 0, ParamBinding::ForParam(mPlug, paramIdx), &bg,
+                                           IChannelBlend::kBlendClobber);
   else
-    pBG = new IBitmapControl(mPlug, 0, 0, &bg, IChannelBlend::kBlendClobber);
-  mControls.Insert(0, pBG);
-  mDrawList.reserve((size_t)mControls.GetSize());
+    pBG = std::make_unique<IBitmapControl>(mPlug, 0, 0, &bg, IChannelBlend::kBlendClobber);
+  mDrawList.reserve((size_t)mControls.GetSize() + 1);
+  mControls.Insert(0, pBG.get());
+  pBG.release();
 }
 
 bool IGraphics::DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int state, const IChannelBlend* pBlend)

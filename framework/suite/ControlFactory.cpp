@@ -9,6 +9,7 @@
 #include "editor/IGraphics.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 // A frame of the strip, 1..N: a frame outside it would overflow the editor's offset arithmetic or draw nothing.
@@ -62,9 +63,9 @@ IControl* ControlFactory::VUMeterXML(TiXmlElement* element, IPlugBase* plug, IGr
     range = IPlugXML::Read<double>(element, "range_db");
     if (!(range > 0.0)) IPlugXML::ThrowInvalid(element->Attribute("range_db"), element->Value());
   }
-  VUMeter* vu = new VUMeter(plug, x, y, binding, &meter, &second, invert, range);
-  mMeters.push_back(vu);
-  return vu;
+  auto vu = std::make_unique<VUMeter>(plug, x, y, binding, &meter, &second, invert, range);
+  mMeters.push_back(vu.get());
+  return vu.release();
 }
 
 IControl* ControlFactory::PresetMenuXML(TiXmlElement* element, IPlugBase* plug, IGraphics*)

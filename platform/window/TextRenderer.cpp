@@ -1,5 +1,7 @@
 #include "TextRenderer.h"
 
+#include <dlfcn.h>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -55,10 +57,22 @@ struct TextRenderer::Impl
     if (config) FcConfigDestroy(config);
   }
 
+  // A host may unload the plug-in module, and with it the font libraries it brought in, when it closes the
+  // plug-in; their process-wide caches would then be lost at every unload. Keep each library loaded for the
+  // rest of the process, wherever the symbol comes from.
+  static void KeepLoaded(void* symbol)
+  {
+    Dl_info info{};
+    if (dladdr(symbol, &info) && info.dli_fname)
+      if (void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+  }
+
   void Start()
   {
     if (started) return;
     started = true;
+    KeepLoaded(reinterpret_cast<void*>(&FcInitLoadConfigAndFonts));
+    KeepLoaded(reinterpret_cast<void*>(&FT_Init_FreeType));
     config = FcInitLoadConfigAndFonts();
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <random>
 
 double Median(std::vector<double> values)
@@ -15,29 +16,41 @@ double Median(std::vector<double> values)
 }
 
 namespace {
+// The input holds whole blocks; block b of a run reads block b modulo their count.
 template <class T>
 double RunOnce(TestHost& host, HostBuffers<T>& in, HostBuffers<T>& out, int blockSize, long blocks)
 {
+  const long inputBlocks = std::max(1, in.Frames() / blockSize);
   auto start = std::chrono::steady_clock::now();
   for (long b = 0; b < blocks; ++b)
   {
+    T** input = in.Get((int)(b % inputBlocks) * blockSize);
     if constexpr (sizeof(T) == sizeof(double))
-      host.ProcessDouble(in.Get(), out.Get(), blockSize);
+      host.ProcessDouble(input, out.Get(), blockSize);
     else
-      host.ProcessReplacing(in.Get(), out.Get(), blockSize);
+      host.ProcessReplacing(input, out.Get(), blockSize);
   }
   auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   return ns / (double(blocks) * blockSize);
 }
 
 template <class T>
-ProcessTiming Time(TestHost& host, int blockSize, long frames, int runs)
+ProcessTiming Time(TestHost& host, int blockSize, long frames, int runs, TimedInput input, double sampleRate)
 {
-  HostBuffers<T> in(host.NumInputs(), blockSize), out(host.NumOutputs(), blockSize);
+  // A steady input needs one block; the gated one a whole period of the gate, in whole blocks.
+  const long period = (long)(0.5 * sampleRate);
+  const long inputFrames =
+    input == TimedInput::kNoise ? blockSize : std::max(1L, (period + blockSize - 1) / blockSize) * blockSize;
+  HostBuffers<T> in(host.NumInputs(), (int)inputFrames), out(host.NumOutputs(), blockSize);
   std::mt19937 random(1);
   std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+  const float quiet = std::pow(10.0f, -34.0f / 20.0f);
   for (int c = 0; c < in.Channels(); ++c)
-    for (auto& x : in[c]) x = noise(random);
+    for (long i = 0; i < inputFrames; ++i)
+    {
+      const bool down = input == TimedInput::kGatedNoise && (i % period) >= period / 2;
+      in[c][(size_t)i] = noise(random) * (down ? quiet : 1.0f);
+    }
   long blocks = std::max(1L, (frames + blockSize - 1) / blockSize);
   ProcessTiming timing;
   RunOnce(host, in, out, blockSize, blocks);
@@ -47,8 +60,10 @@ ProcessTiming Time(TestHost& host, int blockSize, long frames, int runs)
 }
 }
 
-ProcessTiming TimeProcessing(TestHost& host, int blockSize, long frames, int runs, bool doublePrecision)
+ProcessTiming TimeProcessing(TestHost& host, int blockSize, long frames, int runs, bool doublePrecision,
+                             TimedInput input, double sampleRate)
 {
-  if (blockSize <= 0 || runs <= 0) return {};
-  return doublePrecision ? Time<double>(host, blockSize, frames, runs) : Time<float>(host, blockSize, frames, runs);
+  if (blockSize <= 0 || runs <= 0 || !(sampleRate > 0.0)) return {};
+  return doublePrecision ? Time<double>(host, blockSize, frames, runs, input, sampleRate)
+                         : Time<float>(host, blockSize, frames, runs, input, sampleRate);
 }

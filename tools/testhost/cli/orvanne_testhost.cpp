@@ -24,6 +24,7 @@ struct Options
   double seconds = 10.0;
   int runs = 5;
   bool doublePrecision = false;
+  bool gated = false;
   std::vector<std::pair<int, float>> settings;  // --set INDEX=VALUE, normalised values
 };
 
@@ -34,8 +35,10 @@ int Usage()
           "       orvanne-testhost params PLUGIN.so\n"
           "       orvanne-testhost render PLUGIN.so IN.wav OUT.wav [--block N] [--double] [--set I=V]...\n"
           "       orvanne-testhost time   PLUGIN.so [--rate HZ] [--block N] [--seconds S] [--runs K] [--double]\n"
+          "                               [--gated] [--set I=V]...\n"
           "       orvanne-testhost screenshot PLUGIN.so OUT.png\n"
-          "--set gives parameter I the normalised value V (0..1) before rendering.\n");
+          "--set gives parameter I the normalised value V (0..1) before rendering or timing.\n"
+          "--gated times noise gated 250 ms on and 250 ms at -34 dB instead of steady noise.\n");
   return 2;
 }
 
@@ -54,6 +57,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
     };
     const char* value = nullptr;
     if (arg == "--double") options.doublePrecision = true;
+    else if (arg == "--gated") options.gated = true;
     else if (arg == "--block" && (value = next("--block"))) options.block = atoi(value);
     else if (arg == "--rate" && (value = next("--rate"))) options.rate = atof(value);
     else if (arg == "--seconds" && (value = next("--seconds"))) options.seconds = atof(value);
@@ -158,11 +162,14 @@ int Render(TestHost& host, const Options& options, const WavFile& in)
 int Time(TestHost& host, const Options& options)
 {
   host.Open(options.rate, options.block);
+  for (auto& [index, value] : options.settings) host.SetParameter(index, value);
   long frames = (long)(options.seconds * options.rate);
-  ProcessTiming timing = TimeProcessing(host, options.block, frames, options.runs, options.doublePrecision);
-  printf("%s: %.2f ns per frame (median of %d runs of %ld frames, block %d, %s, %.0f Hz)\n",
+  ProcessTiming timing =
+    TimeProcessing(host, options.block, frames, options.runs, options.doublePrecision,
+                   options.gated ? TimedInput::kGatedNoise : TimedInput::kNoise, options.rate);
+  printf("%s: %.2f ns per frame (median of %d runs of %ld frames, block %d, %s, %.0f Hz, %s)\n",
          host.EffectName().c_str(), timing.medianNsPerFrame, options.runs, frames, options.block,
-         options.doublePrecision ? "double" : "float", options.rate);
+         options.doublePrecision ? "double" : "float", options.rate, options.gated ? "gated noise" : "noise");
   for (double run : timing.runsNsPerFrame) printf("  run %.2f ns per frame\n", run);
   return 0;
 }
