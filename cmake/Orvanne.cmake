@@ -192,13 +192,27 @@ function(orvanne_rtas_resources target stage_dir)
   if(stage_targets)
     add_dependencies(${target} ${stage_targets})
   endif()
-  if(TARGET orvanne_images AND ORVANNE_GENERATED_RESOURCES)
+  set(images ${ORVANNE_GENERATED_RESOURCES})
+  if(NOT images)
+    get_property(images GLOBAL PROPERTY ORVANNE_GENERATED_RESOURCES)
+  endif()
+  if(TARGET orvanne_images AND images)
     set(resources "${stage_dir}/${ORVANNE_BUNDLE_NAME}/Contents/Resources")
-    add_custom_command(TARGET ${target} PRE_LINK
-      COMMAND ${CMAKE_COMMAND} -E make_directory "${resources}"
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORVANNE_GENERATED_RESOURCES} "${resources}"
-      VERBATIM)
-    add_dependencies(${target} orvanne_images)
+    string(MD5 key "${resources}")
+    set(copy_target orvanne_stage_images_${key})
+    if(NOT TARGET ${copy_target})
+      set(staged "")
+      foreach(image ${images})
+        get_filename_component(name "${image}" NAME)
+        list(APPEND staged "${resources}/${name}")
+      endforeach()
+      add_custom_command(OUTPUT ${staged}
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${resources}"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${images} "${resources}"
+        DEPENDS ${images} orvanne_images VERBATIM)
+      add_custom_target(${copy_target} DEPENDS ${staged})
+    endif()
+    add_dependencies(${target} ${copy_target})
   endif()
 endfunction()
 

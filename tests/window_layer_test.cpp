@@ -522,6 +522,19 @@ TEST_F(WindowLayer, TextFieldCommitsOnReturnAndForOneHostOnAnyEnd)
     EXPECT_EQ(mLog, c.commits ? CallLog({"text 0 12.5"}) : CallLog()) << c.host << " " << c.movement;
     EXPECT_EQ(first->mRedrawRequested, c.commits);
   }
+  // A click elsewhere ends the editing first: taken for the one host, dropped for the others.
+  for (int host : {0, 1})
+  {
+    mPlug.mHostId = host;
+    mLog.clear();
+    view->ShowTextField(first, IRECT(0, 0, 70, 20), "old");
+    View()->TypeText("7");
+    Inject(Mouse(ViewEvent::kMouseDown, 150, 80));
+    Inject(Mouse(ViewEvent::kMouseUp, 150, 80));
+    Pump();
+    EXPECT_FALSE(View()->TextFieldOpen());
+    EXPECT_EQ(mLog, host == 1 ? CallLog({"text 0 7"}) : CallLog()) << host;
+  }
   // A second open drops the first field without a commit; the next commit goes to the new control.
   mPlug.mHostId = 1;
   mLog.clear();

@@ -148,6 +148,32 @@ std::vector<unsigned> Screenshot(int& w, int& h)
   return pixels;
 }
 
+// The first top-level window whose class is `name`, waited for up to 10 s.
+Window FindByClass(Display* d, const char* name)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline)
+  {
+    Window root, parentRet, *children = nullptr, found = 0;
+    unsigned n = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parentRet, &children, &n);
+    for (unsigned i = 0; i < n && !found; ++i)
+    {
+      XClassHint hint{};
+      if (XGetClassHint(d, children[i], &hint))
+      {
+        if (hint.res_class && std::string(hint.res_class) == name) found = children[i];
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+      }
+    }
+    if (children) XFree(children);
+    if (found) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
 class X11 : public ::testing::Test
 {
 protected:
@@ -279,26 +305,8 @@ TEST_F(X11, AMenuAnswersTheKeysAndTheErrorHandlerIsPutBack)
   std::thread keys([] {
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
-    Window menu = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!menu && std::chrono::steady_clock::now() < deadline)
-    {
-      Window root, parentRet, *children = nullptr;
-      unsigned n = 0;
-      XQueryTree(d, DefaultRootWindow(d), &root, &parentRet, &children, &n);
-      for (unsigned i = 0; i < n && !menu; ++i)
-      {
-        XClassHint hint{};
-        if (XGetClassHint(d, children[i], &hint))
-        {
-          if (hint.res_class && std::string(hint.res_class) == "OrvanneMenu") menu = children[i];
-          XFree(hint.res_name);
-          XFree(hint.res_class);
-        }
-      }
-      if (children) XFree(children);
-      if (!menu) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const Window menu = FindByClass(d, "OrvanneMenu");
+    ASSERT_NE(menu, 0u);
     for (KeySym key : {XK_Down, XK_Down, XK_Return})
     {
       XEvent e{};
@@ -328,6 +336,64 @@ TEST_F(X11, AMenuAnswersTheKeysAndTheErrorHandlerIsPutBack)
   // Our connections are all closed: whoever had the handler before has it back.
   const XErrorHandler now = XSetErrorHandler(before);
   EXPECT_EQ(now, before);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
+
+TEST_F(X11, MessageBoxIsARealDialogWhenDialogsAreAllowed)
+{
+  const char* off = std::getenv("ORVANNE_NO_DIALOGS");
+  const std::string saved = off ? off : "";
+  unsetenv("ORVANNE_NO_DIALOGS");
+  IGraphicsMac gui(nullptr, 10, 10); // no plug, no picture, no view: as in a failing constructor
+  struct Case
+  {
+    unsigned type;
+    bool close; // through the window manager, else a click
+    int x, y;   // the click, in the dialog
+    int answer;
+  } cases[] = {
+    {1, false, 260, 140, 7}, // type 1's "Cancel", the alternate button left of the default
+    {0, false, 360, 140, 1}, // the default button, titled "OK"
+    {4, true, 0, 0, 0},
+  };
+  TestDisplay display;
+  for (const Case& c : cases)
+  {
+    std::thread user([&] {
+      Display* d = XOpenDisplay(nullptr);
+      const Window dialog = FindByClass(d, "OrvanneAlert");
+      ASSERT_NE(dialog, 0u);
+      XEvent e{};
+      if (c.close)
+      {
+        e.xclient.type = ClientMessage;
+        e.xclient.window = dialog;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+        XSendEvent(d, dialog, False, NoEventMask, &e);
+      }
+      else
+      {
+        e.xbutton.type = ButtonPress;
+        e.xbutton.window = dialog;
+        e.xbutton.x = c.x;
+        e.xbutton.y = c.y;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        XSendEvent(d, dialog, False, ButtonPressMask, &e);
+      }
+      XFlush(d);
+      XCloseDisplay(d);
+    });
+    EXPECT_EQ(gui.ShowMessageBox(WDL_String("Halvenor - Orvanne Gate"), WDL_String("A message"), WDL_String(""),
+                                 c.type),
+              c.answer)
+      << c.type;
+    user.join();
+  }
+  if (off) setenv("ORVANNE_NO_DIALOGS", saved.c_str(), 1);
   EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 

@@ -60,8 +60,8 @@ void EditorView::OnViewEvent(const ViewEvent& e)
 void EditorView::MouseDown(const ViewEvent& e)
 {
   if (e.button != ViewEvent::kLeft && e.button != ViewEvent::kRight) return;
-  // A click outside the open field ends its editing before the click goes anywhere.
-  if (mFieldOpen) OnTextFieldEnd(std::string(), window::kMovementCancel);
+  // A click outside the open field ends its editing (without a movement key) before the click goes anywhere.
+  if (mFieldOpen && mView) mView->EndTextField(window::kMovementOther);
   IMouseMod mod = ModsOf(e);
   mCaptureButton = e.button;
   if (e.button == ViewEvent::kLeft && e.clickCount >= 2)

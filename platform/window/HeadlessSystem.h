@@ -73,7 +73,7 @@ public:
   void TypeText(const std::string& text) { mFieldText = text; }
   // Ends the editing with a movement (window::TextMovement); kMovementCancel is Escape. The field closes and
   // the client hears of it.
-  void EndTextField(int movement);
+  void EndTextField(int movement) override;
 
   void Enqueue(const ViewEvent& event);
 

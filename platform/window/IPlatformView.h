@@ -41,6 +41,9 @@ public:
   // Opens a one-line text field over r holding `text`, all of it selected: false when this back end has none.
   // The field's end reaches the client's OnTextFieldEnd.
   virtual bool OpenTextField(const Rect& r, const std::string& text) = 0;
+  // Ends the open field's editing (if any) as the user would, with a window::TextMovement: the client hears
+  // of it with the field's text.
+  virtual void EndTextField(int movement) = 0;
   // Drops the open field (if any) without telling the client.
   virtual void CloseTextField() = 0;
   virtual void Resize(int w, int h) = 0;

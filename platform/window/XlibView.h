@@ -29,6 +29,7 @@ public:
   bool IsButtonDown(int button) const override;
   // There is no text field on X: a host keeps the keyboard.
   bool OpenTextField(const Rect&, const std::string&) override { return false; }
+  void EndTextField(int) override {}
   void CloseTextField() override {}
   void Resize(int w, int h) override;
   bool IsGone() const override { return mGone; }
