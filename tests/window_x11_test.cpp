@@ -7,6 +7,7 @@
 
 #include "EditorTestFakes.h"
 #include "HeadlessSystem.h"
+#include "XlibSystem.h"
 #include "PluginModule.h"
 #include "PngLoader.h"
 #include "TestHost.h"
@@ -339,6 +340,38 @@ TEST_F(X11, AMenuAnswersTheKeysAndTheErrorHandlerIsPutBack)
   EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 
+
+TEST_F(X11, ViewsTickByTheClockTheyAreGivenWithoutBursts)
+{
+  struct Counter : window::ViewClient
+  {
+    int ticks = 0, paints = 0;
+    void OnViewEvent(const window::ViewEvent&) override {}
+    void OnTick() override { ++ticks; }
+    void OnPaint(const window::Rect&) override { ++paints; }
+    void OnTextFieldEnd(const std::string&, int) override {}
+  } client;
+  double now = 100.0;
+  std::unique_ptr<window::IWindowSystem> system = window::MakeXlibSystem([&] { return now; });
+  ASSERT_NE(system, nullptr);
+  std::unique_ptr<window::IPlatformView> view = system->CreateView(nullptr, 20, 10, "probe", &client);
+  ASSERT_NE(view, nullptr);
+  view->StartTimer(24);
+  view->Pump();
+  EXPECT_EQ(client.ticks, 0);
+  EXPECT_EQ(client.paints, 1) << "a new view paints all of itself at its first pump";
+  now += 1.0 / 24;
+  view->Pump();
+  EXPECT_EQ(client.ticks, 1);
+  now += 10.0; // the host stopped idling for a while: one tick, not 240
+  view->Pump();
+  view->Pump();
+  EXPECT_EQ(client.ticks, 2);
+  now += 1.0 / 24;
+  view->Pump();
+  EXPECT_EQ(client.ticks, 3);
+  EXPECT_EQ(client.paints, 1);
+}
 
 TEST_F(X11, MessageBoxIsARealDialogWhenDialogsAreAllowed)
 {

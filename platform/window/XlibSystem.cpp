@@ -85,7 +85,9 @@ private:
 class XlibSystem : public IWindowSystem
 {
 public:
-  double Now() override { return SteadySeconds(); }
+  explicit XlibSystem(std::function<double()> clock) : mClock(std::move(clock)) {}
+
+  double Now() override { return mClock(); }
 
   bool IsViewParent(void* parent) override
   {
@@ -97,7 +99,7 @@ public:
                                             ViewClient* pClient) override
   {
     ChildProcess::ReapFinished();
-    return XlibView::Create(XidOf(parent), w, h, className, pClient);
+    return XlibView::Create(XidOf(parent), w, h, className, pClient, mClock);
   }
 
   bool WindowSize(void* hostWindow, int& w, int& h) override { return Geometry(XidOf(hostWindow), w, h); }
@@ -179,16 +181,19 @@ public:
     unsigned mask;
     return XQueryPointer(c->Get(), DefaultRootWindow(c->Get()), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
   }
+
+private:
+  std::function<double()> mClock;
 };
 
 } // namespace
 
-std::unique_ptr<IWindowSystem> MakeXlibSystem()
+std::unique_ptr<IWindowSystem> MakeXlibSystem(std::function<double()> clock)
 {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return nullptr;
   if (!XlibConnection::Open()) return nullptr; // set but does not open
-  return std::make_unique<XlibSystem>();
+  return std::make_unique<XlibSystem>(clock ? std::move(clock) : std::function<double()>(SteadySeconds));
 }
 
 } // namespace window

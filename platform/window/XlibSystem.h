@@ -4,11 +4,13 @@
 
 #include "IWindowSystem.h"
 
+#include <functional>
 #include <memory>
 
 namespace window {
 
-// The Xlib back end, or null when DISPLAY is not set or does not open. Any thread.
-std::unique_ptr<IWindowSystem> MakeXlibSystem();
+// The Xlib back end, or null when DISPLAY is not set or does not open. Its views tick by `clock` (seconds on a
+// steady scale; empty: the steady clock). Any thread.
+std::unique_ptr<IWindowSystem> MakeXlibSystem(std::function<double()> clock = nullptr);
 
 } // namespace window

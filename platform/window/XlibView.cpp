@@ -51,18 +51,19 @@ double SteadySeconds()
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-XlibView::XlibView(std::unique_ptr<XlibConnection> c, ViewClient* pClient, int w, int h)
-    : PumpedView(pClient, w, h, SteadySeconds), mConnection(std::move(c))
+XlibView::XlibView(std::unique_ptr<XlibConnection> c, ViewClient* pClient, int w, int h,
+                   std::function<double()> clock)
+    : PumpedView(pClient, w, h, std::move(clock)), mConnection(std::move(c))
 {
 }
 
 std::unique_ptr<XlibView> XlibView::Create(Window parent, int w, int h, const std::string& className,
-                                           ViewClient* pClient)
+                                           ViewClient* pClient, std::function<double()> clock)
 {
   std::unique_ptr<XlibConnection> c = XlibConnection::Open();
   if (!c || w <= 0 || h <= 0) return nullptr;
   Display* d = c->Get();
-  std::unique_ptr<XlibView> v(new XlibView(std::move(c), pClient, w, h));
+  std::unique_ptr<XlibView> v(new XlibView(std::move(c), pClient, w, h, std::move(clock)));
   if (!FindTrueColorVisual(d, v->mVisual)) return nullptr;
   const Window root = RootWindow(d, v->mVisual.screen);
   v->mColormap = XCreateColormap(d, root, v->mVisual.visual, AllocNone);
@@ -301,7 +302,7 @@ int XlibView::RunMenu(const std::vector<MenuItem>& items)
     if (XPending(d) == 0)
     {
       PollTick(); // ticks keep polling while the menu is open; nothing is painted
-      const double wait = TimerRunning() ? NextTick() - SteadySeconds() : 0.05;
+      const double wait = TimerRunning() ? NextTick() - mClock() : 0.05;
       WaitForInput(d, std::min(0.05, std::max(0.0, wait)));
       continue;
     }

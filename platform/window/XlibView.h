@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,8 +22,9 @@ class XlibView : public PumpedView
 {
 public:
   // Null when the connection, the visual or the window cannot be had, or the parent is not a window.
+  // Ticks run on `clock` (seconds on a steady scale).
   static std::unique_ptr<XlibView> Create(Window parent, int w, int h, const std::string& className,
-                                          ViewClient* pClient);
+                                          ViewClient* pClient, std::function<double()> clock);
   ~XlibView() override;
 
   bool Present(const raster::Bitmap& picture, const Rect& r) override;
@@ -43,7 +45,7 @@ protected:
   int RunMenu(const std::vector<MenuItem>& items) override;
 
 private:
-  XlibView(std::unique_ptr<XlibConnection> c, ViewClient* pClient, int w, int h);
+  XlibView(std::unique_ptr<XlibConnection> c, ViewClient* pClient, int w, int h, std::function<double()> clock);
   void Handle(const XEvent& e);
   void PressOrRelease(const XButtonEvent& b, bool press);
 

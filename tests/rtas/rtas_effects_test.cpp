@@ -7,6 +7,8 @@
 #include "IPlugNoUIGroup.h"
 #include "RTASEntry.h"
 
+#include "HeadlessSystem.h"
+
 #include "CPluginControl_OnOff.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,45 @@ TEST_P(RTASEffect, AutomationWhileRenderingEndsAtTheLastValues)
       const double x = NormalizedFromHostValue(HostValue(std::fmod(0.99 + 0.137 * p, 1.0)));
       EXPECT_EQ(param->mValue, param->FromNormalized(x)) << p;
     }
+  }
+}
+
+TEST_P(RTASEffect, TheEditorOpensOnAHostWindowFollowsIdleAndDrawAndGoesWithTheInsert)
+{
+  window::HeadlessSystem& system = window::UseHeadless();
+  window::HeadlessParent parent(1200, 800);
+  CGrafPort port{reinterpret_cast<WindowRef>(parent.Handle())};
+  for (bool closeFirst : {true, false})
+  {
+    RTASHost host;
+    auto process = host.Insert(GetParam().id);
+    IGraphics* editor = process->GetGraphics();
+    ASSERT_NE(editor, nullptr);
+    Rect r{};
+    process->GetViewRect(&r);
+    EXPECT_EQ(r.right, editor->Width());
+    EXPECT_EQ(r.bottom, editor->Height());
+    EXPECT_GT(r.right, 0);
+
+    process->SetEditorPort(&port);
+    ASSERT_EQ(system.Views().size(), 1u);
+    window::HeadlessView* view = system.Views().back();
+    process->Idle();
+    const int presents = view->PresentCount();
+    EXPECT_GT(presents, 0);
+    process->GetNoUIView()->Draw1(Rect{0, 0, 10, 10});
+    system.Advance(1.0 / 24);
+    process->Idle();
+    EXPECT_GT(view->PresentCount(), presents);
+
+    if (closeFirst)
+    {
+      process->SetEditorPort(nullptr);
+      EXPECT_TRUE(system.Views().empty());
+    }
+    process.reset();
+    EXPECT_TRUE(system.Views().empty());
+    EXPECT_TRUE(system.LastChildFrame().Empty());
   }
 }
 
