@@ -184,3 +184,24 @@ TEST_F(GateTest, GainReductionFollowsTheKeyWhenTheLeftChannelIsSilent)
     }
   }
 }
+
+TEST_F(GateTest, PowerOnResumesWithTheDelayLinesItHad)
+{
+  // An open gate (threshold at the bottom) delays by 10 frames at unity gain.
+  gate.OnParamReset();
+  gate.ChangeValue(Gate::kThreshold, -60.0);
+  auto before = fxtest::Noise(1024, 0.5, 3), after = fxtest::Noise(1024, 0.5, 4);
+  HostBuffers<double> out(2, 1024);
+  fxtest::Run(gate, before, out);
+  for (int c = 0; c < 2; ++c) EXPECT_EQ(out[c][1023], (double)(float)before[c][1013]);
+  gate.Change(Gate::kPower, 0.0);
+  fxtest::Run(gate, after, out);
+  gate.Change(Gate::kPower, 1.0);
+  fxtest::Run(gate, after, out);
+  for (int c = 0; c < 2; ++c)
+  {
+    for (int i = 0; i < KyrGateDsp::LOOKAHEAD; ++i)
+      EXPECT_EQ(out[c][i], (double)(float)before[c][1024 - KyrGateDsp::LOOKAHEAD + i]) << c << " " << i;
+    EXPECT_EQ(out[c][KyrGateDsp::LOOKAHEAD], (double)(float)after[c][0]);
+  }
+}

@@ -6,6 +6,9 @@
 #include "PluginModule.h"
 #include "Reverb.h"
 #include "TestHost.h"
+#include "editor/IRECT.h"
+#include "editor/ParamBinding.h"
+#include "suite/PresetMenu.h"
 
 #include <cmath>
 
@@ -104,4 +107,35 @@ TEST(ReverbEffect, TailLastsUntilTheLongestLoopHasFallen90Decibels)
     EXPECT_EQ(std::ceil(90.0 / (-20.0 * std::log10(fb))) * 1640, (double)row.frames);
     EXPECT_EQ(host.Dispatch(effGetTailSize), row.frames);
   }
+}
+
+TEST(ReverbEffect, HalfMixIsThreeQuartersDryAndAQuarterOfFullWet)
+{
+  // wet 2 n^2, dry 1 - n^2: at n = 0.5 the output is 0.75 x plus a quarter of what n = 1 gives.
+  auto noise = fxtest::Noise(8192);
+  HostBuffers<double> half(2, 8192), full(2, 8192);
+  for (auto [n, out] : {std::pair{0.5, &half}, {1.0, &full}})
+  {
+    fxtest::Recording<Reverb> verb;
+    verb.OnParamReset();
+    verb.Change(Reverb::kMix, n);
+    fxtest::Run(verb, noise, *out);
+  }
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 8192; ++i)
+      ASSERT_NEAR(half[c][i], 0.75 * (float)noise[c][i] + 0.25 * full[c][i], 1e-6) << c << " " << i;
+}
+
+TEST(ReverbEffect, DefaultPresetGivesItsKernelCoefficients)
+{
+  fxtest::Recording<Reverb> verb;
+  PresetMenu menu(&verb, IRECT(0, 0, 10, 10), ParamBinding(&verb, -1, 1.0, 1.0, -1, 0, false, {}, false));
+  ASSERT_STREQ(menu.GetEntryName(0), "Default");
+  menu.LoadPreset(0);
+  EXPECT_FLOAT_EQ(verb.Last(LumivexVerbKernel::kWet), 0.0625f);      // wet 0.125
+  EXPECT_FLOAT_EQ(verb.Last(LumivexVerbKernel::kDry), 0.9375f);
+  EXPECT_NEAR(0.7 + 0.28 * verb.Last(LumivexVerbKernel::kRoomSize), 0.79905671, 1e-7);
+  EXPECT_NEAR(0.4 * verb.Last(LumivexVerbKernel::kDamping), 0.15849040, 1e-7);
+  EXPECT_EQ(verb.Last(LumivexVerbKernel::kToneForm), 1.0f);
+  EXPECT_NEAR(verb.Last(LumivexVerbKernel::kTone), 0.99904168f, 1e-7);
 }

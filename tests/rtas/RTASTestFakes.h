@@ -98,12 +98,51 @@ public:
     IMutexLock lock(this);
     mLog.push_back("change " + std::to_string(paramIdx));
   }
-  void OnGUIOpen() override { ++mGUIOpens; }
+  void OnGUIOpen() override
+  {
+    ++mGUIOpens;
+    ProbeLock();
+  }
   void OnSampleRateChanged() override
   {
     ++mSampleRateHooks;
+    ProbeLock();
     mLog.push_back("rate " + std::to_string((int)GetSampleRate()));
   }
+  // With mProbeLocks, the hooks above find out whether their caller holds the plug mutex: a helper thread asks
+  // for it while the hook waits 20 ms. Held, the helper gets in only after the hook has returned.
+  bool mProbeLocks = false;
+  struct LockProbe
+  {
+    std::thread thread;
+    std::chrono::steady_clock::time_point hookEnd, acquired;
+  };
+  std::vector<std::unique_ptr<LockProbe>> mLockProbes;
+  void ProbeLock()
+  {
+    if (!mProbeLocks) return;
+    mLockProbes.push_back(std::make_unique<LockProbe>());
+    LockProbe* probe = mLockProbes.back().get();
+    probe->thread = std::thread([this, probe] {
+      IMutexLock lock(this);
+      probe->acquired = std::chrono::steady_clock::now();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    probe->hookEnd = std::chrono::steady_clock::now();
+  }
+  // Joins the helpers (call once the hooks' callers have returned); true when every hook ran under the mutex.
+  bool HooksRanUnderTheMutex()
+  {
+    bool held = !mLockProbes.empty();
+    for (auto& probe : mLockProbes)
+    {
+      probe->thread.join();
+      held = held && probe->acquired >= probe->hookEnd;
+    }
+    mLockProbes.clear();
+    return held;
+  }
+
   // The first side-chain sample of the last block, when one was attached.
   double mSideChainSample = 0.0;
   void ProcessDoubleReplacing(double** inputs, double** outputs, double** sideChain, int nFrames) override

@@ -102,6 +102,7 @@ TEST(RTASEditor, PortsOpenAndCloseTheEditorOncePerOpening)
   for (const auto& c : cases)
   {
     Insert insert;
+    insert.plug->mProbeLocks = true;
     std::vector<bool> active;
     for (CGrafPort* p : c.ports)
     {
@@ -111,6 +112,10 @@ TEST(RTASEditor, PortsOpenAndCloseTheEditorOncePerOpening)
     EXPECT_EQ(insert.spy->mAttaches, c.attaches);
     EXPECT_EQ(insert.spy->mRemoves, c.removes);
     EXPECT_EQ(insert.plug->mGUIOpens, c.opens);
+    if (c.opens > 0)
+    {
+      EXPECT_TRUE(insert.plug->HooksRanUnderTheMutex()) << "the plug hears of the opening under its mutex";
+    }
     EXPECT_EQ(insert.embedded->IsActive(), c.active);
     EXPECT_EQ(insert.spy->mParent, c.parent);
     // The bundle's resource file is current only while the editor opens.

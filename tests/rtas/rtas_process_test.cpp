@@ -115,7 +115,10 @@ TEST(RTASControls, OneBypassAndOneLinearControlPerParameterWithTheParametersOwnD
   RTASHost host(48000);
   auto process = host.Create(FakeRTASPlug::kID);
   FakeRTASPlug* plug = PlugOf(process.get());
+  plug->mProbeLocks = true;
   process->Initialize();
+  EXPECT_TRUE(plug->HooksRanUnderTheMutex()) << "the rate is set under the plug mutex";
+  plug->mProbeLocks = false;
 
   ASSERT_EQ(process->NumControls(), 4);
   EXPECT_EQ(process->GetMasterBypassIndex(), 1);
