@@ -19,6 +19,20 @@ struct SensorOnly
   }
 };
 
+// The same two sides a block at a time, as the kernels feed them.
+struct SensorBlocks
+{
+  KyrIOSensor sensor;
+  int32_t words[2] = {0, 0};
+  SensorBlocks() { sensor.SetTargets(&words[0], &words[1]); }
+  void Process(float** in, float** out, size_t n)
+  {
+    sensor.processInputBlock(in[0], in[1], n);
+    sensor.processOutputBlock(out[0], out[1], n);
+    benchmark::DoNotOptimize(words);
+  }
+};
+
 struct MeterOnly
 {
   PPMAnalyser meter{kernelbench::RATE};
@@ -28,6 +42,13 @@ struct MeterOnly
 void BM_Sensor(benchmark::State& state)
 {
   SensorOnly s;
+  kernelbench::Signal sig;
+  kernelbench::Run(state, s, sig);
+}
+
+void BM_SensorBlocks(benchmark::State& state)
+{
+  SensorBlocks s;
   kernelbench::Signal sig;
   kernelbench::Run(state, s, sig);
 }
@@ -59,6 +80,7 @@ void BM_MeterBypassAfterBurst(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Sensor)->Arg(64)->Arg(512);
+BENCHMARK(BM_SensorBlocks)->Arg(64)->Arg(512);
 BENCHMARK(BM_Meter)->Arg(64)->Arg(512);
 BENCHMARK(BM_MeterSilenceAfterBurst)->Arg(64)->Arg(512);
 BENCHMARK(BM_MeterBypassAfterBurst)->Arg(64)->Arg(512);

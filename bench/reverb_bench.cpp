@@ -9,6 +9,10 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using kernelbench::RATE;
 
 namespace
@@ -103,7 +107,8 @@ struct PlainVerb
 
 // The floor of the kernel's arrangement: the same arithmetic on plain arrays in stretches between line wraps,
 // per channel the tone filter and the eight combs in one loop, then the diffusers, then the mix; one damping,
-// feedback and tone setting for all, no sensor, meter or finite check.
+// feedback and tone setting for all, the diffusers four frames at a time as the kernel runs them, no sensor,
+// meter or finite check.
 struct PlainVerbStretches
 {
   static constexpr int COMBS = LumivexVerbKernel::NUM_COMBS, ALLPASSES = LumivexVerbKernel::NUM_ALLPASSES;
@@ -161,7 +166,21 @@ struct PlainVerbStretches
         for (int k = 0; k < ALLPASSES; ++k)
         {
           float* d = lines[ch][COMBS + k].data() + pos[ch][COMBS + k];
-          for (size_t i = 0; i < n; ++i)
+          size_t i = 0;
+#if defined(__SSE2__)
+          const __m128 half = _mm_set1_ps(0.5f), tiny = _mm_set1_ps(1e-18f), minusTiny = _mm_set1_ps(-1e-18f);
+          const __m128 silence = _mm_set1_ps(VERB_SILENCE), sign = _mm_set1_ps(-0.0f);
+          for (; i + 4 <= n; i += 4)
+          {
+            const __m128 v = _mm_loadu_ps(d + i);
+            const __m128 quiet = _mm_cmplt_ps(_mm_andnot_ps(sign, v), silence);
+            const __m128 delayed = _mm_andnot_ps(quiet, _mm_add_ps(_mm_add_ps(v, tiny), minusTiny));
+            const __m128 a = _mm_loadu_ps(acc[ch] + i);
+            _mm_storeu_ps(d + i, _mm_add_ps(_mm_mul_ps(delayed, half), a));
+            _mm_storeu_ps(acc[ch] + i, _mm_sub_ps(delayed, a));
+          }
+#endif
+          for (; i < n; ++i)
           {
             const float delayed = verbFlush(d[i]);
             d[i] = delayed * 0.5f + acc[ch][i];

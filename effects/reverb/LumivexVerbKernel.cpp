@@ -4,6 +4,10 @@
 #include <cmath>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr float INPUT_SCALE = 0.015f;
@@ -250,7 +254,23 @@ void diffuseStretch(allpass (&diffusers)[LumivexVerbKernel::NUM_ALLPASSES], floa
   {
     float* line = d.buffer + d.index;
     const float feedback = d.feedback;
-    for (unsigned long i = 0; i < n; ++i)
+    unsigned long i = 0;
+#if defined(__SSE2__)
+    // Four frames at a time: no frame of the stretch depends on another within one diffuser. verbFlush per lane:
+    // the sum for every lane, then 0 where |v| < VERB_SILENCE (NaN compares false and keeps its sum).
+    const __m128 fb = _mm_set1_ps(feedback), tiny = _mm_set1_ps(1e-18f), minusTiny = _mm_set1_ps(-1e-18f);
+    const __m128 silence = _mm_set1_ps(VERB_SILENCE), sign = _mm_set1_ps(-0.0f);
+    for (; i + 4 <= n; i += 4)
+    {
+      const __m128 v = _mm_loadu_ps(line + i);
+      const __m128 quiet = _mm_cmplt_ps(_mm_andnot_ps(sign, v), silence);
+      const __m128 delayed = _mm_andnot_ps(quiet, _mm_add_ps(_mm_add_ps(v, tiny), minusTiny));
+      const __m128 a = _mm_loadu_ps(acc + i);
+      _mm_storeu_ps(line + i, _mm_add_ps(_mm_mul_ps(delayed, fb), a));
+      _mm_storeu_ps(acc + i, _mm_sub_ps(delayed, a));
+    }
+#endif
+    for (; i < n; ++i)
     {
       const float delayed = verbFlush(line[i]);
       line[i] = delayed * feedback + acc[i];
