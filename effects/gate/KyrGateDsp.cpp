@@ -86,6 +86,7 @@ KyrGateDsp::KyrGateDsp()
     mAttackStep(SILENCE_DB),
     mReleaseStep(0.0f),
     mFloor(-80.0f),
+    mFloorGain(dbToGain(-80.0f)),
     mHoldLength(0),
     mLevelHistory{0.0f, 0.0f, 0.0f, 0.0f},
     mLevelSum(0.0f),
@@ -198,7 +199,14 @@ float KyrGateDsp::getGR(float x)
     else
     {
       const float g = mGain - mReleaseStep;
-      mGain = g > mFloor ? g : mFloor;
+      if (!(g > mFloor))
+      {
+        // Closed at the floor, as in silence, for long stretches: its conversion is kept rather than repeated
+        // (it would otherwise make silence cost more than a signal that opens the gate, where 0 dB is quick).
+        mGain = mFloor;
+        return mFloorGain;
+      }
+      mGain = g;
     }
   }
 
@@ -292,7 +300,10 @@ void KyrGateDsp::SetCoefficient(short id, float value)
   {
     case kOpenThreshold: mOpenThreshold = value; break;
     case kCloseThreshold: mCloseThreshold = value; break;
-    case kFloor: mFloor = value; break;
+    case kFloor:
+      mFloor = value;
+      mFloorGain = dbToGain(value);
+      break;
     case kAttackStep: mAttackStep = value > 0.0f ? value : 0.0f; break;
     case kHoldLength: mHoldLength = roundHalfTowardZero(clampTo(value, 0.0f, LARGEST_INT_FLOAT)); break;
     case kReleaseStep: mReleaseStep = value > 0.0f ? value : 0.0f; break;
