@@ -288,6 +288,17 @@ TEST_F(X11, AnIdThatNamesNoWindowOpensNothing)
   EXPECT_FALSE(gui.WindowIsOpen());
   window::HeadlessParent notOnThisServer;
   EXPECT_EQ(gui.OpenWindow(notOnThisServer.Handle()), nullptr);
+  // A pointer is wider than a window id: one whose low half happens to name a real window is still no window.
+  const Window real = display.TopLevel(60, 40);
+  const uintptr_t aliased = (uintptr_t)real | ((uintptr_t)1 << 32);
+  EXPECT_EQ(gui.OpenWindow(reinterpret_cast<void*>(aliased)), nullptr);
+  EXPECT_EQ(gui.OpenCocoaWindow(reinterpret_cast<void*>(aliased)), nullptr);
+  gui.AttachSubWindow(reinterpret_cast<void*>(aliased));
+  EXPECT_FALSE(gui.WindowIsOpen());
+  EXPECT_EQ(display.OnlyChild(real), 0u) << "nothing was put into the window the low half names";
+  gui.CloseWindow();
+  XDestroyWindow(display.Get(), real);
+  XSync(display.Get(), False);
 }
 
 TEST_F(X11, AMenuAnswersTheKeysAndTheErrorHandlerIsPutBack)
