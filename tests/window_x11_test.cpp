@@ -25,6 +25,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 // The test's own connection, with a handler that counts the errors on it (and leaves others to whoever had
@@ -237,6 +239,57 @@ TEST_F(X11, TestPlugInOpensInAHostWindowTakesAClickAndOutlivesItsParent)
   }
   XSync(display.Get(), False);
   EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
+TEST_F(X11, TwoPlugInsClosedOutOfOrderLeaveTheHostsErrorHandlerWorking)
+{
+  // A second module with an error handler of its own: the test plug-in again, under another file name, with its
+  // resources beside it as they are beside the first.
+  const std::string staged = ORVANNE_TEST_PLUGIN;
+  const std::string folder = staged.substr(0, staged.rfind('/'));
+  const std::string copyDir = testing::TempDir() + "orvanne_x11_second_module_" + std::to_string(getpid());
+  const std::string copy = copyDir + "/SecondModule.so";
+  const std::string bundle = "/Orvanne Plug-in Suite.component";
+  ASSERT_EQ(std::system(("rm -rf '" + copyDir + "' && mkdir -p '" + copyDir + "' && cp '" + staged + "' '" + copy +
+                         "' && ln -s '" + folder + bundle + "' '" + copyDir + bundle + "'")
+                          .c_str()),
+            0);
+
+  TestDisplay display; // the host's handler, counting the errors on its own connection
+  Display* d = display.Get();
+  auto provoke = [d] {
+    XWindowAttributes attrs;
+    XGetWindowAttributes(d, XAllocID(d), &attrs); // an id of the host's that names no window
+    XSync(d, False);
+  };
+  auto first = std::make_unique<PluginModule>(staged);
+  PluginModule second(copy);
+  ASSERT_TRUE(first->IsLoaded() && second.IsLoaded()) << first->Error() << second.Error();
+  {
+    TestHost a, b;
+    ASSERT_TRUE(a.Create(first->EntryPoint()) && b.Create(second.EntryPoint()));
+    a.Open(44100.0, 512);
+    b.Open(44100.0, 512);
+    const Window pa = display.TopLevel(200, 100), pb = display.TopLevel(200, 100);
+    ASSERT_EQ(a.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>((uintptr_t)pa)), 1);
+    ASSERT_EQ(b.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>((uintptr_t)pb)), 1);
+    a.Dispatch(effEditIdle);
+    b.Dispatch(effEditIdle);
+    // Not in the order they were opened: the first module's handler cannot leave while the second's is over it.
+    a.Dispatch(effEditClose);
+    b.Dispatch(effEditClose);
+    provoke();
+    EXPECT_EQ(TestDisplay::Errors(), 1) << "the host's handler no longer hears of errors on its connection";
+    a.Close();
+    b.Close();
+    XDestroyWindow(d, pa);
+    XDestroyWindow(d, pb);
+    XSync(d, False);
+  }
+  first.reset(); // the host unloads the first plug-in
+  provoke();
+  EXPECT_EQ(TestDisplay::Errors(), 2);
+  std::system(("rm -rf '" + copyDir + "'").c_str());
 }
 
 // ---- The Xlib back end in process ----
