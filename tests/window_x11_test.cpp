@@ -18,6 +18,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#ifdef ORVANNE_HAVE_XTEST
+#include <X11/extensions/XTest.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -404,6 +407,77 @@ TEST_F(X11, AMenuAnswersTheKeysAndTheErrorHandlerIsPutBack)
   EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 
+
+// Opens the prompt of its parameter (a menu of its display texts) at a press, as menu controls do.
+class PromptingControl : public IControl
+{
+public:
+  PromptingControl(IPlugBase* pPlug, IRECT r, int paramIdx) : IControl(pPlug, r, paramIdx) {}
+  bool Draw(IGraphics*) override { return true; }
+  void OnMouseDown(int, int, IMouseMod*) override { PromptUserInput(); }
+};
+
+TEST_F(X11, AMenuChosenByAClickOutsideTheEditorStillEndsThePressThatOpenedIt)
+{
+#ifndef ORVANNE_HAVE_XTEST
+  GTEST_SKIP() << "libXtst is not installed (scripts/install-deps --tests installs it)";
+#else
+  TestDisplay display;
+  Display* d = display.Get();
+  int event, error, major, minor;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) GTEST_SKIP() << "the server has no test extension";
+  const Window parent = display.TopLevel(100, 40); // at the screen's top-left corner: no window manager moves it
+  GestureRecordingPlug plug;
+  plug.GetParam(1)->InitEnum("mode", 0, 5, true, false, "", "");
+  for (int i = 0; i < 6; ++i) plug.GetParam(1)->SetDisplayText(i, std::string(1, (char)('a' + i)).c_str(), false);
+  auto* gui = new IGraphicsMac(&plug, 100, 40);
+  gui->AttachControl(new PromptingControl(&plug, IRECT(0, 0, 100, 40), 1));
+  plug.AttachGraphics(gui);
+  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+  gui->OnHostIdle();
+
+  // The user: presses on the editor (the menu opens at the pointer), lets go without choosing, then clicks the
+  // fourth item, which lies below the editor, over nobody's window.
+  std::thread user([] {
+    Display* u = XOpenDisplay(nullptr);
+    ASSERT_NE(u, nullptr);
+    XTestFakeMotionEvent(u, -1, 10, 10, CurrentTime);
+    XTestFakeButtonEvent(u, 1, True, CurrentTime);
+    XFlush(u);
+    const Window menu = FindByClass(u, "OrvanneMenu");
+    ASSERT_NE(menu, 0u);
+    XTestFakeButtonEvent(u, 1, False, CurrentTime);
+    XTestFakeMotionEvent(u, -1, 30, 10 + 2 + 3 * 20 + 10, CurrentTime);
+    XTestFakeButtonEvent(u, 1, True, CurrentTime);
+    XFlush(u);
+    // Let go once the menu has closed (or after a moment, if it waits for this release).
+    for (int i = 0; i < 30; ++i)
+    {
+      Window root, parentRet, *children = nullptr;
+      unsigned n = 0;
+      bool open = false;
+      XQueryTree(u, DefaultRootWindow(u), &root, &parentRet, &children, &n);
+      for (unsigned k = 0; k < n; ++k) open = open || children[k] == menu;
+      if (children) XFree(children);
+      if (!open) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XTestFakeButtonEvent(u, 1, False, CurrentTime);
+    XFlush(u);
+    XCloseDisplay(u);
+  });
+  EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return (double)plug.GetParam(1)->mValue == 3.0; }));
+  user.join();
+  for (int i = 0; i < 5; ++i) gui->OnHostIdle();
+  ASSERT_FALSE(plug.mHost.empty());
+  EXPECT_EQ(plug.mHost.front(), "begin 1");
+  EXPECT_EQ(plug.mHost.back(), "end 1") << "the press that opened the menu never ended";
+  gui->CloseWindow();
+  XDestroyWindow(d, parent);
+  XSync(d, False);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+#endif
+}
 
 TEST_F(X11, ViewsTickByTheClockTheyAreGivenWithoutBursts)
 {
