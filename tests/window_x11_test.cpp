@@ -335,6 +335,37 @@ TEST_F(X11, AViewInAThirtyTwoBitParentStillShowsThePicture)
   EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 
+// Hosts often map their window only after the editor has opened in it, and cover or uncover it later: what the
+// server lost is painted again.
+TEST_F(X11, AWindowMappedOrUncoveredLaterShowsThePicture)
+{
+  TestDisplay display;
+  Display* d = display.Get();
+  const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 30, 0, 0, 0); // not mapped yet
+  XSync(d, False);
+  GestureRecordingPlug plug;
+  auto* gui = new IGraphicsMac(&plug, 40, 30);
+  gui->AttachControl(new FillControl(&plug, IRECT(0, 0, 40, 30), IColor(255, 20, 140, 220)));
+  plug.AttachGraphics(gui);
+  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+  const Window view = display.OnlyChild(parent);
+  ASSERT_NE(view, 0u);
+  for (int i = 0; i < 5; ++i) gui->OnHostIdle(); // painted and presented while nobody can see it
+  XMapWindow(d, parent);
+  XSync(d, False);
+  const std::vector<unsigned> expected(40 * 30, 0x148CDCu);
+  EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return display.Pixels(view, 40, 30) == expected; }));
+  // Covered by another window, then uncovered.
+  const Window cover = display.TopLevel(40, 30);
+  XDestroyWindow(d, cover);
+  XSync(d, False);
+  EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return display.Pixels(view, 40, 30) == expected; }));
+  gui->CloseWindow();
+  XDestroyWindow(d, parent);
+  XSync(d, False);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
 TEST_F(X11, AnIdThatNamesNoWindowOpensNothing)
 {
   TestDisplay display;
