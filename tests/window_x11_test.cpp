@@ -295,6 +295,18 @@ TEST_F(X11, TwoPlugInsClosedOutOfOrderLeaveTheHostsErrorHandlerWorking)
   std::system(("rm -rf '" + copyDir + "'").c_str());
 }
 
+// Editors and message boxes open and close connections of their own: the test's server must take a new one at
+// once, also right after the last one left.
+TEST_F(X11, ThePrivateDisplayTakesAConnectionRightAfterTheLastOneLeft)
+{
+  for (int i = 0; i < 20; ++i)
+  {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr) << "connection " << i;
+    XCloseDisplay(d);
+  }
+}
+
 // ---- The Xlib back end in process ----
 
 class FillControl : public IControl
