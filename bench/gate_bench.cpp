@@ -1,6 +1,8 @@
 // Cost of the gate kernel per stereo frame at 48 kHz on noise that switches it open and closed, beside the floor
 // it could reach (the same delay, level estimate, average, state machine and gain conversion, with no sensor,
 // gain-reduction word or meter), and on silence after a loud burst.
+#include <algorithm>
+
 #include "KernelBench.h"
 #include "KyrGateDsp.h"
 #include "dsp/PPMAnalyser.h"
@@ -156,6 +158,17 @@ void BM_GateSilenceAfterBurst(benchmark::State& state)
   GatePath path;
   kernelbench::SilenceAfterBurst(state, path, (size_t)RATE, (size_t)(10 * RATE));
 }
+// Silence (after a loud second: the gate closed at its floor) and the switching noise, alternated: "silence/noise"
+// must stay below 1.
+void BM_GateSilenceOverNoise(benchmark::State& state)
+{
+  GatePath quiet, noisy;
+  kernelbench::Signal loud(1.0f), silent = switchingNoise(), noise = switchingNoise();
+  for (size_t done = 0; done < (size_t)RATE; done += 480) loud.Block(quiet, 480);
+  std::fill(silent.left.begin(), silent.left.end(), 0.0f);
+  std::fill(silent.right.begin(), silent.right.end(), 0.0f);
+  kernelbench::Alternate(state, quiet, noisy, silent, noise, "silence", "noise");
+}
 } // namespace
 
 BENCHMARK(BM_GateKernel)->Arg(64)->Arg(512);
@@ -163,3 +176,4 @@ BENCHMARK(BM_GateFloor)->Arg(64)->Arg(512);
 BENCHMARK(BM_GateKernelOverFloor)->Arg(64)->Arg(512);
 BENCHMARK(BM_GateMeterInLoopOverOwnPass)->Arg(64)->Arg(512);
 BENCHMARK(BM_GateSilenceAfterBurst)->Arg(64)->Arg(512);
+BENCHMARK(BM_GateSilenceOverNoise)->Arg(64)->Arg(512);

@@ -135,11 +135,12 @@ void IPlugNoUIProcess::OnHostControlChange(int index)
 {
   const CPluginControl* pControl = GetControl(index);
   if (!mPlug || !pControl || index == GetMasterBypassIndex()) return;
-  const double x = pControl->IsContinuous() ? NormalizedFromHostValue(pControl->GetValue()) : 0.0;
   const int p = index - 2;
   if (p < 0 || p >= mPlug->NParams()) return;
-  // A block sees the whole change or none of it.
+  // A block sees the whole change or none of it. The value is read under the lock as well: of two changes
+  // racing for it, the one applied last then carries the value the control holds last.
   IPlugBase::IMutexLock lock(mPlug);
+  const double x = pControl->IsContinuous() ? NormalizedFromHostValue(pControl->GetValue()) : 0.0;
   IParam* pParam = mPlug->GetParam(p);
   pParam->SetNormalized(x);
   if (IGraphics* pGraphics = mPlug->GetGUI()) pGraphics->SetParameterFromPlug(p, pParam->GetNormalized(), true);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -142,6 +144,70 @@ TEST(GateKernel, ConvertersFollowTheDecibelLaw)
 //   frames 1700-2199 -43 dB  -> between the thresholds: stays closed
 //   frames 2200-     -38 dB  -> average above -40 at 2202: opens there, climbs from 2203, 0 dB at 2282
 // Every level is at least 0.25 dB away from the threshold it is compared with.
+// The converters are defined step by step: the level estimate shifts x up by 2^16, 2^8, 2^4, 2^2 while it lies
+// below 1.52588e-5, 2^-8, 2^-4, 2^-2 in turn, the gain adds 1/2, 1/4, 1/8, 1/16 while the sum stays negative.
+// The kernel computes the steps at once (a table by exponent, ceil(-16c) - 1); it must give the step-wise
+// values bit for bit, here on a spread of every binade, including subnormals, the thresholds and their
+// neighbours.
+TEST(GateKernel, ConvertersGiveTheStepwiseValuesBitForBit)
+{
+  auto bitsOf = [](float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  auto floatOf = [](uint32_t b) {
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+  };
+  const float inc[4] = {1.52588e-5f, 0.00390625f, 0.0625f, 0.25f}, shift[4] = {65536.0f, 256.0f, 16.0f, 4.0f};
+  const float offset[4] = {-0.5f, -0.25f, -0.125f, -0.0625f};
+  const float logCoef[4] = {0.45463499f, -0.5749166f, 0.39130598f, -0.13095099f};
+  const float gainCoef[4] = {0.93147159f, 0.8691619f, 0.69314706f, 1.0f}, gainMult[4] = {1.0f, 4.0f, 8.0f, 32.0f};
+  auto stepwiseLevel = [&](float x) {
+    float sum = 0.0f;
+    for (int k = 0; k < 4; ++k)
+      if (x - inc[k] < 0.0f) sum = sum + offset[k], x = x * shift[k];
+    float b = -0.14007294f;
+    for (float c : logCoef) b = b * x + c;
+    return (b + sum) * KyrGateDsp::SILENCE_DB;
+  };
+  auto stepwiseGain = [&](float db) {
+    float c = db * 0.0051905126f;
+    int bits = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+      const float d = c - offset[k];
+      if (d < 0.0f) bits += 16 >> k, c = d;
+    }
+    float y = gainCoef[0];
+    for (int k = 1; k < 4; ++k) y = (y * c) * gainMult[k] + gainCoef[k];
+    return y / (float)(1 << bits);
+  };
+  std::vector<float> xs;
+  for (uint32_t b = 1; b < 0x3F800000u; b += 2039u) xs.push_back(floatOf(b));
+  for (float t : inc)
+    for (int n = -8; n <= 8; ++n)
+    {
+      float v = t;
+      for (int s = 0; s < (n < 0 ? -n : n); ++s) v = std::nextafter(v, n < 0 ? 0.0f : 1.0f);
+      xs.push_back(v);
+    }
+  for (float x : xs)
+  {
+    ASSERT_EQ(bitsOf(KyrGateDsp::levelDb(x)), bitsOf(stepwiseLevel(x))) << x;
+    // The gain's input in dB over (-192.66, 0): every level the estimate can give, and its steps' edges.
+    const float db = -x * KyrGateDsp::SILENCE_DB;
+    ASSERT_EQ(bitsOf(KyrGateDsp::dbToGain(db)), bitsOf(stepwiseGain(db))) << db;
+  }
+  for (int k = 1; k < 16; ++k)  // the exact edges c = -k/16, where a step is just not taken
+  {
+    const float db = (-(float)k / 16.0f) / 0.0051905126f;
+    ASSERT_EQ(bitsOf(KyrGateDsp::dbToGain(db)), bitsOf(stepwiseGain(db))) << db;
+  }
+}
+
 TEST(GateKernel, TimelineOfOpenHoldAndCloseIsFrameExact)
 {
   const size_t frames = 2400;

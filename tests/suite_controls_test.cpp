@@ -13,6 +13,7 @@
 #include "suite/WarpedKnobControl.h"
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -99,6 +100,24 @@ TEST_F(SuiteControls, MeterFramesFollowTheLevelInDecibels)
   }
   EXPECT_EQ(FrameAt(mGui, 111, 11), 0) << "a meter without input draws nothing";
   EXPECT_EQ(FrameAt(mGui, 11 + 33, 11 + 53, 99), 0) << "a meter bound once draws no second strip";
+}
+
+// A description may ask for any number of frames; above 2^24 the float frame count rounds, and full scale
+// must still name the strip's N - 1, never a frame past the int range.
+TEST_F(SuiteControls, MeterFramesStayWithinAStripOfMoreFramesThanAFloatCounts)
+{
+  const ParamBinding none(&mPlug, -1, 0, 1, -1, 1, false, {}, false);
+  for (int n : {(1 << 24) + 3, INT_MAX})
+  {
+    SCOPED_TRACE(n);
+    IBitmap strip(nullptr, 40, 60, n);
+    const VUMeter plain(&mPlug, 0, 0, none, &strip, &strip, false, 42.0);
+    const VUMeter inverted(&mPlug, 0, 0, none, &strip, &strip, true, 42.0);
+    EXPECT_EQ(plain.FrameForLevel(1.0f), n - 1);
+    EXPECT_EQ(plain.FrameForLevel(4.0f), n - 1);
+    EXPECT_EQ(inverted.FrameForLevel(0.0f), n - 1);
+    EXPECT_EQ(plain.FrameForLevel(0.0f), 1);
+  }
 }
 
 TEST_F(SuiteControls, SecondStripShowsEntryZeroBesideTheMeter)

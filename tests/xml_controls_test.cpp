@@ -569,4 +569,26 @@ TEST_F(XmlControls, HueImagesDecodeOncePerProcessAndLeaveThePlainImageAlone)
   EXPECT_NE(other->GetPoint(0, 0), IColor(255, 200, 40, 40)) << "the variant is shifted";
 }
 
+TEST_F(XmlControls, ExtraTargetAreasAreIgnoredSoTheEchoShowsTheGroupClicked)
+{
+  const std::string s4 = Res(WriteStrip("err_s4.png", 10, 10, 4), 4);
+  std::string groups;
+  for (int i = 0; i < 3; ++i)
+    groups += "<group><control class=\"ISwitchControl\" x=\"" + std::to_string(100 + 20 * i) + "\" y=\"100\">" + s4 +
+              Bind(-1) + "</control></group>";
+  Load("<group_control class=\"IGroupControlSwitch\" x=\"0\" y=\"0\" w=\"100\" h=\"20\">"
+       "<target_area x=\"0\" y=\"0\" w=\"10\" h=\"10\"/><target_area x=\"20\" y=\"0\" w=\"10\" h=\"10\"/>"
+       "<target_area x=\"40\" y=\"0\" w=\"10\" h=\"10\"/><target_area x=\"60\" y=\"0\" w=\"10\" h=\"10\"/>" +
+       Bind(0) + groups + "</group_control>");
+  ASSERT_EQ(mGui->NControls(), 4);
+  EXPECT_EQ(static_cast<IGroupControlSwitch*>(mGui->GetControl(3))->GetButtons().size(), 3u);
+  // The bound parameter comes back to the group control, which then shows the group its value selects.
+  mGui->OnMouseDown(45, 5, &mLeft);
+  mGui->OnMouseUp(45, 5);
+  EXPECT_DOUBLE_EQ(mPlug.GetParam(0)->GetNormalized(), 1.0) << "the last of three groups";
+  EXPECT_TRUE(mGui->GetControl(0)->IsHidden());
+  EXPECT_TRUE(mGui->GetControl(1)->IsHidden());
+  EXPECT_FALSE(mGui->GetControl(2)->IsHidden());
+}
+
 } // namespace

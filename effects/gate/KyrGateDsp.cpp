@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -12,8 +14,40 @@ const float ishift_arr[4] = {65536.0f, 256.0f, 16.0f, 4.0f};
 const float osum_arr[4] = {-0.5f, -0.25f, -0.125f, -0.0625f};
 const float log_coef[4] = {0.45463499f, -0.5749166f, 0.39130598f, -0.13095099f};
 
+// Steps 1-3 of the level estimate by the biased exponent of x after step 0 (0-127): x < 2^-8, 2^-4 and 2^-2 in
+// turn, each taken step multiplying by 256, 16 or 4 and adding its offset.
+struct LevelSteps
+{
+  float factor[128];
+  float offset[128];
+
+  constexpr LevelSteps() : factor(), offset()
+  {
+    for (int binade = 0; binade < 128; ++binade)
+    {
+      int e = binade;  // 0 (subnormal) counts as below every threshold, as its value is
+      float f = 1.0f, o = 0.0f;
+      const int below[3] = {119, 123, 125};  // the biased exponents of 2^-8, 2^-4, 2^-2
+      const int steps[3] = {8, 4, 2};
+      const float factors[3] = {256.0f, 16.0f, 4.0f};
+      const float offsets[3] = {-0.25f, -0.125f, -0.0625f};
+      for (int k = 0; k < 3; ++k)
+      {
+        if (e < below[k])
+        {
+          f = f * factors[k];
+          o = o + offsets[k];
+          e = e + steps[k];
+        }
+      }
+      factor[binade] = f;
+      offset[binade] = o;
+    }
+  }
+};
+constexpr LevelSteps LEVEL_STEPS{};
+
 // dB to linear: the same steps backwards as shifts, then a short polynomial for the remaining fraction.
-const int oshift_arr[4] = {16, 8, 4, 2};
 const float alog_coef[4] = {0.93147159f, 0.8691619f, 0.69314706f, 1.0f};
 const float pmult_arr[4] = {1.0f, 4.0f, 8.0f, 32.0f};
 
@@ -52,6 +86,7 @@ KyrGateDsp::KyrGateDsp()
     mAttackStep(SILENCE_DB),
     mReleaseStep(0.0f),
     mFloor(-80.0f),
+    mFloorGain(dbToGain(-80.0f)),
     mHoldLength(0),
     mLevelHistory{0.0f, 0.0f, 0.0f, 0.0f},
     mLevelSum(0.0f),
@@ -86,15 +121,18 @@ float KyrGateDsp::levelDb(float x)
 {
   if (!(x > 0.0f) || x > FLT_MAX) return -SILENCE_DB;
   if (x >= 1.0f) return 0.0f;
-  float sum = 0.0f;
-  for (int k = 0; k < 4; ++k)
-  {
-    if (x - inc_arr[k] < 0.0f)
-    {
-      sum = sum + osum_arr[k];
-      x = x * ishift_arr[k];
-    }
-  }
+  // The first step compares with a threshold just above 2^-16; whether the other three shift depends only on
+  // the binade x has reached, so they come from a table by its exponent: the same offsets and the same
+  // power-of-two factor (one exact product instead of up to three), with no branch to miss on noise.
+  const bool small = x - inc_arr[0] < 0.0f;
+  float sum = small ? osum_arr[0] : 0.0f;
+  x = small ? x * ishift_arr[0] : x;
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  // At most 127: step 0 takes x up to just above 1 when x lies between 2^-16 and its threshold.
+  const uint32_t binade = bits >> 23;
+  sum = sum + LEVEL_STEPS.offset[binade];
+  x = x * LEVEL_STEPS.factor[binade];
   float b = LEVEL_POLY_START;
   for (int k = 0; k < 4; ++k) b = b * x + log_coef[k];
   return (b + sum) * SILENCE_DB;
@@ -105,18 +143,17 @@ float KyrGateDsp::dbToGain(float db)
   float c = db * DB_TO_UNIT;
   if (c >= 0.0f) return 1.0f;
   if (c <= -1.0f) return 0.0f;
-  int shift = 0;
-  for (int k = 0; k < 4; ++k)
-  {
-    const float d = c - osum_arr[k];
-    if (d < 0.0f)
-    {
-      shift += oshift_arr[k];
-      c = d;
-    }
-  }
+  if (c != c) return c;  // NaN: no step would be taken, and the conversion to int below must not see it
+  // The four steps add 1/2, 1/4, 1/8, 1/16 while the sum stays below 0: together the largest k in 0..15 with
+  // c + k/16 < 0, which is ceil(-16c) - 1, each step shifting by twice its sixteenths. -16c is exact, and so
+  // is c + k/16, as each step's sum was; computed at once, no branch is missed on a moving gain.
+  const float t = c * -16.0f;
+  int k = (int)t;
+  k -= ((float)k == t) ? 1 : 0;
+  c = c + (float)k * 0.0625f;
+  const int shift = 2 * k;
   float y = GAIN_POLY_START;
-  for (int k = 1; k < 4; ++k) y = (y * c) * pmult_arr[k] + alog_coef[k];
+  for (int j = 1; j < 4; ++j) y = (y * c) * pmult_arr[j] + alog_coef[j];
   return y / (float)(1 << shift);  // a power of two: exact, and shift <= 30 keeps the result normal
 }
 
@@ -162,7 +199,14 @@ float KyrGateDsp::getGR(float x)
     else
     {
       const float g = mGain - mReleaseStep;
-      mGain = g > mFloor ? g : mFloor;
+      if (!(g > mFloor))
+      {
+        // Closed at the floor, as in silence, for long stretches: its conversion is kept rather than repeated
+        // (it would otherwise make silence cost more than a signal that opens the gate, where 0 dB is quick).
+        mGain = mFloor;
+        return mFloorGain;
+      }
+      mGain = g;
     }
   }
 
@@ -256,7 +300,10 @@ void KyrGateDsp::SetCoefficient(short id, float value)
   {
     case kOpenThreshold: mOpenThreshold = value; break;
     case kCloseThreshold: mCloseThreshold = value; break;
-    case kFloor: mFloor = value; break;
+    case kFloor:
+      mFloor = value;
+      mFloorGain = dbToGain(value);
+      break;
     case kAttackStep: mAttackStep = value > 0.0f ? value : 0.0f; break;
     case kHoldLength: mHoldLength = roundHalfTowardZero(clampTo(value, 0.0f, LARGEST_INT_FLOAT)); break;
     case kReleaseStep: mReleaseStep = value > 0.0f ? value : 0.0f; break;

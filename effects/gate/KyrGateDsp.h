@@ -58,6 +58,7 @@ private:
   float mAttackStep;
   float mReleaseStep;
   float mFloor;
+  float mFloorGain;   // dbToGain(mFloor)
   int mHoldLength;
   float mLevelHistory[4];
   float mLevelSum;

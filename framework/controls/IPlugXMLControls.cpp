@@ -461,6 +461,9 @@ IControl* IPlugXML::CreateGroupControl(TiXmlElement* element, IPlugBase* plug, I
   size_t groups = 0;
   for (const TiXmlElement* g = element->FirstChildElement("group"); g; g = g->NextSiblingElement("group")) ++groups;
   if (areas.size() < groups) ThrowNotFound("target_area", element);
+  // A button beyond the last group would count in i / (buttons - 1), and the value's echo would then show
+  // another group than the one clicked.
+  areas.resize(groups);
   return new IGroupControlSwitch(plug, r, areas, binding);
 }
 

@@ -24,10 +24,12 @@ int VUMeter::FrameForLevel(float level) const
   if (position < -1e30) position = -1e30;
   float p = (float)position;
   if (mInvert) p = 1.0f - p;
-  float f = (float)n * p + 1.0f;
-  if (f > (float)(n - 1)) f = (float)(n - 1);
+  const float f = (float)n * p + 1.0f;
+  // The top answers N - 1 itself: above 2^24 frames (float)(N - 1) rounds up, past the int range for the
+  // largest strips.
+  if (f >= (float)(n - 1)) return n - 1;
   // Clamped before the conversion: below the range the meter rests on frame 1 instead of vanishing.
-  if (!(f >= 1.0f)) f = 1.0f;
+  if (!(f >= 1.0f)) return 1;
   return (int)f;
 }
 

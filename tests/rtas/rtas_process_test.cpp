@@ -260,6 +260,29 @@ TEST(RTASControls, ThePointQueryNamesTheParameterControlUnderThePoint)
   editor->OnMouseUp(5, 25);
 }
 
+TEST(RTASControls, AHostChangeWaitsForABlockAndTheParameterKeepsTheControlsLastValue)
+{
+  RTASHost host;
+  auto process = host.Insert(FakeRTASPlug::kID);
+  FakeRTASPlug* plug = PlugOf(process.get());
+  IParam* trim = plug->GetParam(2);
+  const double before = trim->GetNormalized();
+  std::thread automation;
+  {
+    // A block is running: the automation thread's change must wait for it.
+    IPlugBase::IMutexLock block(plug);
+    automation = std::thread([&] { process->SetHostControlValue(4, HostValue(0.2)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(trim->GetNormalized(), before) << "a block saw a host change";
+    // Meanwhile a later value reaches the same control (an editor gesture, which holds the plug mutex).
+    process->SetHostControlValue(4, HostValue(0.9));
+  }
+  automation.join();
+  EXPECT_EQ(ValueOf(*process, 4), HostValue(0.9));
+  EXPECT_DOUBLE_EQ(trim->GetNormalized(), NormalizedFromHostValue(HostValue(0.9)))
+    << "the parameter must end at the value the host control holds";
+}
+
 TEST(RTASControls, EditorGesturesReachTheHostAndComeBackImmediatelyOrDeferred)
 {
   for (CProcess::EControlMode mode : {CProcess::kApplyImmediately, CProcess::kDefer})
