@@ -60,6 +60,25 @@ TEST(EqualiserEffect, GainsGoToTheKernelAndBandsToTheirSections)
     EXPECT_EQ(eq.sections[0].coefs, (std::array<double, 5>{coefs[0], coefs[1], coefs[2], coefs[3], coefs[4]}));
   }
 
+  // Gains and frequencies reach their own section as they are.
+  const struct
+  {
+    int param;
+    int section;
+    float value;
+    bool gain;
+  } fields[] = {{Equaliser::kLowGain, 0, -6.5f, true},      {Equaliser::kLowFreq, 0, 120.0f, false},
+                {Equaliser::kLowMidGain, 1, 4.5f, true},    {Equaliser::kLowMidFreq, 1, 800.0f, false},
+                {Equaliser::kHighMidGain, 2, -3.0f, true},  {Equaliser::kHighMidFreq, 2, 3000.0f, false},
+                {Equaliser::kHighGain, 3, 7.5f, true},      {Equaliser::kHighFreq, 3, 12000.0f, false}};
+  for (const auto& f : fields)
+  {
+    eq.GetParam(f.param)->mValue = f.value;
+    eq.OnParamChange(f.param);
+    const Orvanne::LumivexEqSection& section = eq.Section(f.section);
+    EXPECT_EQ(f.gain ? section.gain : section.frequency, f.value) << f.param;
+  }
+
   // Q from the normalised value: 0.667 to 4.0.
   for (auto [n, q] : {std::pair{0.0, 0.667f}, {1.0, 4.0f}, {0.5, 2.3335f}})
   {
