@@ -9,6 +9,7 @@
 #include "Gate.h"
 #include "HeadlessSystem.h"
 #include "Reverb.h"
+#include "VstOpcodes.h"
 #include "XmlFixture.h"
 #include "editor/IRECT.h"
 #include "editor/ParamBinding.h"
@@ -19,8 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +40,8 @@ struct EffectKind
   int nParams;
   // Takes over pResources; null when the effect throws.
   std::function<IPlugBase*(IPlugResources* pResources)> make;
+  // What the effect's level meter shows.
+  std::function<float(IPlugBase& plug)> level;
 
   IPlugBase* create(const char* folder) const
   {
@@ -66,7 +72,8 @@ EffectKind Kind(const char* name)
             {
               return nullptr;
             }
-          }};
+          },
+          [](IPlugBase& plug) { return static_cast<Effect&>(plug).Level().load(); }};
 }
 
 const EffectKind kEffects[] = {Kind<Orvanne::Equaliser>("Equaliser"), Kind<Orvanne::Compressor>("Compressor"),
@@ -148,6 +155,20 @@ std::string Edited(const EffectKind& kind, const std::string& from, const std::s
   return text;
 }
 
+// A resources folder holding `text` as the effect's description, with the staged images beside it, so that only
+// what the description changes can fail.
+std::string FixtureWithImages(const std::string& tag, const EffectKind& kind, const std::string& text)
+{
+  const std::string folder = FixtureFolder(tag, kind.xml, text);
+  const fs::path staged = fs::path(ORVANNE_STAGE_DIR) / Orvanne::kBundleName / "Contents" / "Resources";
+  for (const auto& entry : fs::directory_iterator(staged))
+    if (entry.path().extension() == ".png")
+      fs::copy_file(entry.path(),
+                    fs::path(folder) / Orvanne::kBundleName / "Contents" / "Resources" / entry.path().filename(),
+                    fs::copy_options::overwrite_existing);
+  return folder;
+}
+
 TEST(Effects, ADescriptionTheyCannotUseIsShownToTheUserAndMakesNoInstance)
 {
   window::HeadlessSystem& headless = window::UseHeadless();
@@ -168,13 +189,7 @@ TEST(Effects, ADescriptionTheyCannotUseIsShownToTheUserAndMakesNoInstance)
     };
     for (const auto& fixture : fixtures)
     {
-      const std::string folder = FixtureFolder(std::string(kind.name) + "-" + fixture.tag, kind.xml, fixture.text);
-      // The images beside the description, so that only what the fixture breaks can fail.
-      const fs::path staged = fs::path(ORVANNE_STAGE_DIR) / Orvanne::kBundleName / "Contents" / "Resources";
-      for (const auto& entry : fs::directory_iterator(staged))
-        if (entry.path().extension() == ".png")
-          fs::copy_file(entry.path(), fs::path(folder) / Orvanne::kBundleName / "Contents" / "Resources" /
-                                        entry.path().filename(), fs::copy_options::overwrite_existing);
+      const std::string folder = FixtureWithImages(std::string(kind.name) + "-" + fixture.tag, kind, fixture.text);
       headless.Reset();
       std::unique_ptr<IPlugBase> plug(kind.create(folder.c_str()));
       EXPECT_FALSE(plug) << kind.name << " " << fixture.tag;
@@ -215,4 +230,123 @@ TEST(Effects, RunningOutOfMemoryWhileMadeGivesNothingOrAWholeInstance)
     }
     EXPECT_TRUE(made) << kind.name;
   }
+}
+
+TEST(Effects, KnobCurvesAreTheEffectsOwnWhateverTheDescriptionSays)
+{
+  window::UseHeadless();
+  const std::vector<std::pair<int, EParamLaw>> laws[] = {
+    {{5, kLawLog}, {8, kLawLog}, {11, kLawLog}, {15, kLawLog}},
+    {{4, kLawLog}, {5, kLawLog2}, {6, kLawLog2}},
+    {{1, kLawDB}, {2, kLawLog10}, {3, kLawLog}, {4, kLawLog10}, {5, kLawDB}},
+    {},
+  };
+  for (size_t k = 0; k < std::size(kEffects); ++k)
+  {
+    const EffectKind& kind = kEffects[k];
+    // Every parameter of the description made linear.
+    std::string text = Truncated(kind, kind.nParams);
+    for (size_t at = text.find(" law=\""); at != std::string::npos; at = text.find(" law=\"", at + 1))
+      text.replace(at, text.find('"', at + 6) + 1 - at, " law=\"linear\"");
+    const std::string folder = FixtureWithImages(std::string(kind.name) + "-linear", kind, text);
+    std::unique_ptr<IPlugBase> plug(kind.create(folder.c_str()));
+    ASSERT_TRUE(plug) << kind.name;
+    for (auto [idx, law] : laws[k]) EXPECT_EQ(plug->GetParam(idx)->mLaw, law) << kind.name << " " << idx;
+  }
+}
+
+TEST(Effects, LevelMetersFallAtTheHostsRate)
+{
+  // A 200 ms release at 48 kHz; at the starting 44.1 kHz the meter would fall about 4 % further over these frames.
+  const double release = (float)std::exp(-1.0 / ((double)0.2f * 48000.0));
+  const int frames = 4096;
+  for (const EffectKind& kind : kEffects)
+  {
+    std::unique_ptr<IPlugBase> plug(kind.create(ORVANNE_STAGE_DIR));
+    ASSERT_TRUE(plug) << kind.name;
+    plug->OnParamReset();
+    plug->SetSampleRate(48000.0);
+    RunNoise(*plug, 4800);
+    const float before = kind.level(*plug);
+    ASSERT_GT(before, 0.01f) << kind.name;
+    plug->GetParam(0)->mValue = 0.0;
+    plug->OnParamChange(0);
+    RunNoise(*plug, frames);
+    EXPECT_NEAR(kind.level(*plug) / before, std::pow(release, frames), 1e-3) << kind.name;
+  }
+}
+
+namespace
+{
+// An effect whose editor has gone, as where a host sets the rate before an editor exists; the editor is handed back
+// for deletion.
+template <class Effect>
+struct WithoutEditor : fxtest::Recording<Effect>
+{
+  WithoutEditor() : mEditor(this->mGraphics) { this->mGraphics = nullptr; }
+  ~WithoutEditor() override { this->mGraphics = mEditor; }
+  IGraphics* mEditor;
+};
+} // namespace
+
+TEST(Effects, TimeConstantsFollowARateChangeWithoutAnEditor)
+{
+  WithoutEditor<Orvanne::Compressor> comp;
+  comp.OnParamReset();
+  comp.SetSampleRate(96000.0);
+  const double attackMs = comp.GetParam(Orvanne::Compressor::kAttack)->mValue;
+  EXPECT_NEAR(comp.Last(LumivexCompressorDsp::kAttack), -std::exp(-1.0 / (attackMs / 1000.0 * 96000.0)), 1e-7);
+
+  WithoutEditor<Orvanne::Gate> gate;
+  gate.OnParamReset();
+  gate.SetSampleRate(96000.0);
+  const double holdMs = gate.GetParam(Orvanne::Gate::kHold)->mValue;
+  EXPECT_NEAR(gate.Last(KyrGateDsp::kHoldLength), 96000.0 * holdMs / 1000.0, 1e-2);
+  EXPECT_NEAR(gate.Last(KyrGateDsp::kAttackStep),
+              10000.0 / gate.GetParam(Orvanne::Gate::kAttack)->mValue / 96000.0, 1e-7);
+}
+
+namespace
+{
+// The reverb, remembering the last block size whose buffers it made.
+struct SizedReverb : fxtest::Recording<Orvanne::Reverb>
+{
+  SizedReverb() : held(GetBlockSize()) {}
+  void OnBlockSizeChanged() override
+  {
+    Orvanne::Reverb::OnBlockSizeChanged();
+    held = GetBlockSize();
+  }
+  int held;
+};
+} // namespace
+
+TEST(Effects, ABlockSizeTheyCannotMakeRoomForKeepsBlocksWithinTheRoomTheyHave)
+{
+  window::UseHeadless();
+  const int larger = 4096;
+  bool grown = false;
+  for (long k = 0; !grown && k < 100; ++k)
+  {
+    SizedReverb verb;
+    AEffect* effect = verb.GetAEffect();
+    verb.OnParamReset();
+    verb.Change(Orvanne::Reverb::kPower, 0.0);
+    {
+      failalloc::Scope scope(k);
+      effect->dispatcher(effect, effSetBlockSize, 0, larger, nullptr, 0.0f);
+    }
+    grown = verb.GetBlockSize() == larger;
+    EXPECT_LE(verb.GetBlockSize(), verb.held) << "allocation " << k;
+    // A host's call of the larger size is still processed whole, the power-off path passing it through.
+    auto in = fxtest::Noise(larger);
+    HostBuffers<double> out(2, larger);
+    effect->processDoubleReplacing(effect, in.Get(), out.Get(), larger);
+    for (int c = 0; c < 2; ++c) ASSERT_EQ(out[c], fxtest::AsFloat(in[c])) << "allocation " << k;
+    // Once memory is there again, the same size is taken.
+    effect->dispatcher(effect, effSetBlockSize, 0, larger, nullptr, 0.0f);
+    EXPECT_EQ(verb.GetBlockSize(), larger);
+    EXPECT_EQ(verb.held, larger);
+  }
+  EXPECT_TRUE(grown);
 }

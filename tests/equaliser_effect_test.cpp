@@ -60,6 +60,25 @@ TEST(EqualiserEffect, GainsGoToTheKernelAndBandsToTheirSections)
     EXPECT_EQ(eq.sections[0].coefs, (std::array<double, 5>{coefs[0], coefs[1], coefs[2], coefs[3], coefs[4]}));
   }
 
+  // Gains and frequencies reach their own section as they are.
+  const struct
+  {
+    int param;
+    int section;
+    float value;
+    bool gain;
+  } fields[] = {{Equaliser::kLowGain, 0, -6.5f, true},      {Equaliser::kLowFreq, 0, 120.0f, false},
+                {Equaliser::kLowMidGain, 1, 4.5f, true},    {Equaliser::kLowMidFreq, 1, 800.0f, false},
+                {Equaliser::kHighMidGain, 2, -3.0f, true},  {Equaliser::kHighMidFreq, 2, 3000.0f, false},
+                {Equaliser::kHighGain, 3, 7.5f, true},      {Equaliser::kHighFreq, 3, 12000.0f, false}};
+  for (const auto& f : fields)
+  {
+    eq.GetParam(f.param)->mValue = f.value;
+    eq.OnParamChange(f.param);
+    const Orvanne::LumivexEqSection& section = eq.Section(f.section);
+    EXPECT_EQ(f.gain ? section.gain : section.frequency, f.value) << f.param;
+  }
+
   // Q from the normalised value: 0.667 to 4.0.
   for (auto [n, q] : {std::pair{0.0, 0.667f}, {1.0, 4.0f}, {0.5, 2.3335f}})
   {
@@ -138,5 +157,55 @@ TEST(EqualiserEffect, NewRateRedesignsEverySection)
     fresh->q = now.q;
     fresh->Recalc();
     for (int k = 0; k < 5; ++k) EXPECT_EQ(eq.sections[s].coefs[k], fresh->coefs[k]) << s << " " << k;
+  }
+}
+
+// The level a steady sine of `hz` comes out at, in dB against its input, once the coefficients have glided in.
+static double SineGainDb(Equaliser& eq, double hz)
+{
+  const int frames = 8192, settled = 4096;
+  HostBuffers<double> in(2, frames), out(2, frames);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < frames; ++i) in[c][i] = 0.25 * std::sin(2.0 * M_PI * hz * i / eq.GetSampleRate());
+  fxtest::Run(eq, in, out);
+  double eIn = 0.0, eOut = 0.0;
+  for (int i = settled; i < frames; ++i)
+  {
+    eIn += in[0][i] * in[0][i];
+    eOut += out[0][i] * out[0][i];
+  }
+  return 10.0 * std::log10(eOut / eIn);
+}
+
+TEST(EqualiserEffect, WholePlugInAnswersAsItsSettingsSay)
+{
+  const struct
+  {
+    const char* what;
+    std::vector<std::pair<int, double>> settings;  // real values
+    double hz;
+    double db;
+  } cases[] = {
+    {"defaults", {}, 1000.0, 0.0},
+    {"input gain", {{Equaliser::kInputGain, 6.0}}, 1000.0, 6.0},
+    {"output gain", {{Equaliser::kOutputGain, -12.0}}, 300.0, -12.0},
+    {"low-mid peak at its centre", {{Equaliser::kLowMidGain, 12.0}, {Equaliser::kLowMidFreq, 1000.0}}, 1000.0, 12.0},
+    {"high-mid cut at its centre", {{Equaliser::kHighMidGain, -9.0}, {Equaliser::kHighMidFreq, 5000.0}}, 5000.0, -9.0},
+    // A high-pass of Q 0.707 is 3 dB down at its corner.
+    {"low high-pass at its corner",
+     {{Equaliser::kLowType, 1.0}, {Equaliser::kLowFreq, 200.0}, {Equaliser::kLowQ, 0.707}}, 200.0, -3.01},
+    {"high low-pass at its corner",
+     {{Equaliser::kHighType, 1.0}, {Equaliser::kHighFreq, 2000.0}, {Equaliser::kHighQ, 0.707}}, 2000.0, -3.01},
+  };
+  for (const auto& c : cases)
+  {
+    fxtest::Recording<Equaliser> eq;
+    eq.OnParamReset();
+    for (auto [idx, value] : c.settings)
+    {
+      eq.GetParam(idx)->mValue = value;
+      eq.OnParamChange(idx);
+    }
+    EXPECT_NEAR(SineGainDb(eq, c.hz), c.db, 0.05) << c.what;
   }
 }

@@ -3,6 +3,7 @@
 // cursor and child windows. Real IGraphicsMac editors throughout; the back end only stands in for the screen.
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "EditorTestFakes.h"
 #include "HeadlessSystem.h"
 #include "PngEncoder.h"
@@ -795,6 +796,20 @@ TEST_F(WindowLayer, FilePanelsKeepOrSetThePath)
   EXPECT_STREQ(save.Get(), "");
   IColor color;
   EXPECT_FALSE(gui.PromptForColor(&color, "c"));
+}
+
+// The desktop helpers (URL opener, file chooser) get text from plug-in files and users: each argument must reach
+// the program as it is, never through a shell nor split, whatever it holds.
+TEST(ChildProcess, ArgumentsReachTheProgramUnchangedAndOutcomesAreTold)
+{
+  using window::ChildProcess;
+  std::string out;
+  EXPECT_EQ(ChildProcess::Run({"printf", "%s|", "a b; touch x", "$(id)", "`id`", "-n", "*"}, 5.0, &out),
+            ChildProcess::kFinishedOk);
+  EXPECT_EQ(out, "a b; touch x|$(id)|`id`|-n|*|");
+  EXPECT_EQ(ChildProcess::Run({"false"}, 5.0), ChildProcess::kFailed);
+  EXPECT_EQ(ChildProcess::Run({"orvanne-no-such-program"}, 5.0), ChildProcess::kNotStarted);
+  EXPECT_EQ(ChildProcess::Run({"sleep", "0.2"}, 0.0), ChildProcess::kStillRunning);
 }
 
 TEST_F(WindowLayer, ImagesComeFromTheResourceFolder)

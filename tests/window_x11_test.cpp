@@ -18,12 +18,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#ifdef ORVANNE_HAVE_XTEST
+#include <X11/extensions/XTest.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -239,6 +244,69 @@ TEST_F(X11, TestPlugInOpensInAHostWindowTakesAClickAndOutlivesItsParent)
   EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 
+TEST_F(X11, TwoPlugInsClosedOutOfOrderLeaveTheHostsErrorHandlerWorking)
+{
+  // A second module with an error handler of its own: the test plug-in again, under another file name, with its
+  // resources beside it as they are beside the first.
+  const std::string staged = ORVANNE_TEST_PLUGIN;
+  const std::string folder = staged.substr(0, staged.rfind('/'));
+  const std::string copyDir = testing::TempDir() + "orvanne_x11_second_module_" + std::to_string(getpid());
+  const std::string copy = copyDir + "/SecondModule.so";
+  const std::string bundle = "/Orvanne Plug-in Suite.component";
+  ASSERT_EQ(std::system(("rm -rf '" + copyDir + "' && mkdir -p '" + copyDir + "' && cp '" + staged + "' '" + copy +
+                         "' && ln -s '" + folder + bundle + "' '" + copyDir + bundle + "'")
+                          .c_str()),
+            0);
+
+  TestDisplay display; // the host's handler, counting the errors on its own connection
+  Display* d = display.Get();
+  auto provoke = [d] {
+    XWindowAttributes attrs;
+    XGetWindowAttributes(d, XAllocID(d), &attrs); // an id of the host's that names no window
+    XSync(d, False);
+  };
+  auto first = std::make_unique<PluginModule>(staged);
+  PluginModule second(copy);
+  ASSERT_TRUE(first->IsLoaded() && second.IsLoaded()) << first->Error() << second.Error();
+  {
+    TestHost a, b;
+    ASSERT_TRUE(a.Create(first->EntryPoint()) && b.Create(second.EntryPoint()));
+    a.Open(44100.0, 512);
+    b.Open(44100.0, 512);
+    const Window pa = display.TopLevel(200, 100), pb = display.TopLevel(200, 100);
+    ASSERT_EQ(a.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>((uintptr_t)pa)), 1);
+    ASSERT_EQ(b.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>((uintptr_t)pb)), 1);
+    a.Dispatch(effEditIdle);
+    b.Dispatch(effEditIdle);
+    // Not in the order they were opened: the first module's handler cannot leave while the second's is over it.
+    a.Dispatch(effEditClose);
+    b.Dispatch(effEditClose);
+    provoke();
+    EXPECT_EQ(TestDisplay::Errors(), 1) << "the host's handler no longer hears of errors on its connection";
+    a.Close();
+    b.Close();
+    XDestroyWindow(d, pa);
+    XDestroyWindow(d, pb);
+    XSync(d, False);
+  }
+  first.reset(); // the host unloads the first plug-in
+  provoke();
+  EXPECT_EQ(TestDisplay::Errors(), 2);
+  std::system(("rm -rf '" + copyDir + "'").c_str());
+}
+
+// Editors and message boxes open and close connections of their own: the test's server must take a new one at
+// once, also right after the last one left.
+TEST_F(X11, ThePrivateDisplayTakesAConnectionRightAfterTheLastOneLeft)
+{
+  for (int i = 0; i < 20; ++i)
+  {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr) << "connection " << i;
+    XCloseDisplay(d);
+  }
+}
+
 // ---- The Xlib back end in process ----
 
 class FillControl : public IControl
@@ -279,6 +347,37 @@ TEST_F(X11, AViewInAThirtyTwoBitParentStillShowsThePicture)
   EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 
+// Hosts often map their window only after the editor has opened in it, and cover or uncover it later: what the
+// server lost is painted again.
+TEST_F(X11, AWindowMappedOrUncoveredLaterShowsThePicture)
+{
+  TestDisplay display;
+  Display* d = display.Get();
+  const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 30, 0, 0, 0); // not mapped yet
+  XSync(d, False);
+  GestureRecordingPlug plug;
+  auto* gui = new IGraphicsMac(&plug, 40, 30);
+  gui->AttachControl(new FillControl(&plug, IRECT(0, 0, 40, 30), IColor(255, 20, 140, 220)));
+  plug.AttachGraphics(gui);
+  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+  const Window view = display.OnlyChild(parent);
+  ASSERT_NE(view, 0u);
+  for (int i = 0; i < 5; ++i) gui->OnHostIdle(); // painted and presented while nobody can see it
+  XMapWindow(d, parent);
+  XSync(d, False);
+  const std::vector<unsigned> expected(40 * 30, 0x148CDCu);
+  EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return display.Pixels(view, 40, 30) == expected; }));
+  // Covered by another window, then uncovered.
+  const Window cover = display.TopLevel(40, 30);
+  XDestroyWindow(d, cover);
+  XSync(d, False);
+  EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return display.Pixels(view, 40, 30) == expected; }));
+  gui->CloseWindow();
+  XDestroyWindow(d, parent);
+  XSync(d, False);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
 TEST_F(X11, AnIdThatNamesNoWindowOpensNothing)
 {
   TestDisplay display;
@@ -288,6 +387,17 @@ TEST_F(X11, AnIdThatNamesNoWindowOpensNothing)
   EXPECT_FALSE(gui.WindowIsOpen());
   window::HeadlessParent notOnThisServer;
   EXPECT_EQ(gui.OpenWindow(notOnThisServer.Handle()), nullptr);
+  // A pointer is wider than a window id: one whose low half happens to name a real window is still no window.
+  const Window real = display.TopLevel(60, 40);
+  const uintptr_t aliased = (uintptr_t)real | ((uintptr_t)1 << 32);
+  EXPECT_EQ(gui.OpenWindow(reinterpret_cast<void*>(aliased)), nullptr);
+  EXPECT_EQ(gui.OpenCocoaWindow(reinterpret_cast<void*>(aliased)), nullptr);
+  gui.AttachSubWindow(reinterpret_cast<void*>(aliased));
+  EXPECT_FALSE(gui.WindowIsOpen());
+  EXPECT_EQ(display.OnlyChild(real), 0u) << "nothing was put into the window the low half names";
+  gui.CloseWindow();
+  XDestroyWindow(display.Get(), real);
+  XSync(display.Get(), False);
 }
 
 TEST_F(X11, AMenuAnswersTheKeysAndTheErrorHandlerIsPutBack)
@@ -340,6 +450,77 @@ TEST_F(X11, AMenuAnswersTheKeysAndTheErrorHandlerIsPutBack)
   EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 
+
+// Opens the prompt of its parameter (a menu of its display texts) at a press, as menu controls do.
+class PromptingControl : public IControl
+{
+public:
+  PromptingControl(IPlugBase* pPlug, IRECT r, int paramIdx) : IControl(pPlug, r, paramIdx) {}
+  bool Draw(IGraphics*) override { return true; }
+  void OnMouseDown(int, int, IMouseMod*) override { PromptUserInput(); }
+};
+
+TEST_F(X11, AMenuChosenByAClickOutsideTheEditorStillEndsThePressThatOpenedIt)
+{
+#ifndef ORVANNE_HAVE_XTEST
+  GTEST_SKIP() << "libXtst is not installed (scripts/install-deps --tests installs it)";
+#else
+  TestDisplay display;
+  Display* d = display.Get();
+  int event, error, major, minor;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) GTEST_SKIP() << "the server has no test extension";
+  const Window parent = display.TopLevel(100, 40); // at the screen's top-left corner: no window manager moves it
+  GestureRecordingPlug plug;
+  plug.GetParam(1)->InitEnum("mode", 0, 5, true, false, "", "");
+  for (int i = 0; i < 6; ++i) plug.GetParam(1)->SetDisplayText(i, std::string(1, (char)('a' + i)).c_str(), false);
+  auto* gui = new IGraphicsMac(&plug, 100, 40);
+  gui->AttachControl(new PromptingControl(&plug, IRECT(0, 0, 100, 40), 1));
+  plug.AttachGraphics(gui);
+  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+  gui->OnHostIdle();
+
+  // The user: presses on the editor (the menu opens at the pointer), lets go without choosing, then clicks the
+  // fourth item, which lies below the editor, over nobody's window.
+  std::thread user([] {
+    Display* u = XOpenDisplay(nullptr);
+    ASSERT_NE(u, nullptr);
+    XTestFakeMotionEvent(u, -1, 10, 10, CurrentTime);
+    XTestFakeButtonEvent(u, 1, True, CurrentTime);
+    XFlush(u);
+    const Window menu = FindByClass(u, "OrvanneMenu");
+    ASSERT_NE(menu, 0u);
+    XTestFakeButtonEvent(u, 1, False, CurrentTime);
+    XTestFakeMotionEvent(u, -1, 30, 10 + 2 + 3 * 20 + 10, CurrentTime);
+    XTestFakeButtonEvent(u, 1, True, CurrentTime);
+    XFlush(u);
+    // Let go once the menu has closed (or after a moment, if it waits for this release).
+    for (int i = 0; i < 30; ++i)
+    {
+      Window root, parentRet, *children = nullptr;
+      unsigned n = 0;
+      bool open = false;
+      XQueryTree(u, DefaultRootWindow(u), &root, &parentRet, &children, &n);
+      for (unsigned k = 0; k < n; ++k) open = open || children[k] == menu;
+      if (children) XFree(children);
+      if (!open) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XTestFakeButtonEvent(u, 1, False, CurrentTime);
+    XFlush(u);
+    XCloseDisplay(u);
+  });
+  EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return (double)plug.GetParam(1)->mValue == 3.0; }));
+  user.join();
+  for (int i = 0; i < 5; ++i) gui->OnHostIdle();
+  ASSERT_FALSE(plug.mHost.empty());
+  EXPECT_EQ(plug.mHost.front(), "begin 1");
+  EXPECT_EQ(plug.mHost.back(), "end 1") << "the press that opened the menu never ended";
+  gui->CloseWindow();
+  XDestroyWindow(d, parent);
+  XSync(d, False);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+#endif
+}
 
 TEST_F(X11, ViewsTickByTheClockTheyAreGivenWithoutBursts)
 {

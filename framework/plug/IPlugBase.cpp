@@ -418,8 +418,20 @@ void IPlugBase::SetBlockSize(int blockSize)
   resize(mInChannels, srcOf);
   resize(mOutChannels, [](OutChannel* pCh) { return pCh->mDest; });
   if (mHasSideChain) resize(mSideChainChannels, srcOf);
+  const int previous = mBlockSize;
   mBlockSize = blockSize;
-  OnBlockSizeChanged();
+  try
+  {
+    OnBlockSizeChanged();
+  }
+  catch (...)
+  {
+    // The plug could not grow its own buffers: blocks stay at the size it still holds (the scratch buffers above
+    // hold at least that), or every later block would run past them, and a retry of the same size would be
+    // taken as no change.
+    if (blockSize > previous) mBlockSize = previous;
+    throw;
+  }
 }
 
 void IPlugBase::SetHost(const char* productName, int version)

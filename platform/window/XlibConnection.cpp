@@ -1,6 +1,7 @@
 #include "XlibConnection.h"
 
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 #include <map>
 #include <mutex>
@@ -9,12 +10,18 @@ namespace window {
 
 namespace {
 
+// Every plug-in of the suite is a module with a handler of its own, and a host may open and close their editors
+// in any order. A handler can only be taken out of the process's chain while it is the current one; otherwise
+// ours stays in the chain under the later ones, handing on what is not ours, and the module stays loaded.
 struct Registry
 {
   std::mutex lock;
   std::map<Display*, int> errors; // our connections, with the code of the last error seen on each
-  XErrorHandler previous = nullptr;
-  bool installed = false;
+  XErrorHandler previous = nullptr; // where errors that are not ours go
+  // Where they went before ours was installed again over a later handler, which may itself hand errors on to
+  // ours: a loop, which the handler breaks by going here the second time round.
+  XErrorHandler below = nullptr;
+  bool installed = false; // ours is in the chain, current or not
 };
 
 Registry& Ours()
@@ -23,10 +30,12 @@ Registry& Ours()
   return registry;
 }
 
+thread_local int tPassingOn = 0; // how often an error being handed on has come back to this handler
+
 int OnError(Display* d, XErrorEvent* e)
 {
   Registry& r = Ours();
-  XErrorHandler previous;
+  XErrorHandler next;
   {
     std::lock_guard<std::mutex> guard(r.lock);
     auto it = r.errors.find(d);
@@ -35,9 +44,20 @@ int OnError(Display* d, XErrorEvent* e)
       it->second = e->error_code ? e->error_code : -1;
       return 0;
     }
-    previous = r.previous;
+    next = tPassingOn == 0 ? r.previous : tPassingOn == 1 ? r.below : nullptr;
   }
-  return previous ? previous(d, e) : 0;
+  if (!next) return 0;
+  ++tPassingOn;
+  const int result = next(d, e);
+  --tPassingOn;
+  return result;
+}
+
+void KeepModuleLoaded()
+{
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&OnError), &info) && info.dli_fname)
+    if (void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
 }
 
 } // namespace
@@ -50,8 +70,17 @@ std::unique_ptr<XlibConnection> XlibConnection::Open()
   std::lock_guard<std::mutex> guard(r.lock);
   if (r.errors.empty())
   {
-    r.previous = XSetErrorHandler(OnError);
-    r.installed = true;
+    XErrorHandler current = XSetErrorHandler(OnError);
+    if (!r.installed)
+    {
+      r.previous = current;
+      r.installed = true;
+    }
+    else if (current != OnError)
+    {
+      r.below = r.previous;
+      r.previous = current;
+    }
   }
   r.errors[d] = 0;
   return std::unique_ptr<XlibConnection>(new XlibConnection(d));
@@ -69,11 +98,24 @@ XlibConnection::~XlibConnection()
   std::lock_guard<std::mutex> guard(r.lock);
   if (r.errors.empty() && r.installed)
   {
-    // Someone may have installed a handler of their own after ours: then theirs stays.
     XErrorHandler current = XSetErrorHandler(r.previous);
-    if (current != OnError) XSetErrorHandler(current);
-    r.installed = false;
-    r.previous = nullptr;
+    if (current != OnError)
+    {
+      XSetErrorHandler(current); // a handler installed after ours stays, with ours under it
+      KeepModuleLoaded();
+    }
+    else if (r.below)
+    {
+      // Ours went over a later handler, which is back now and may hand errors on to ours, as before.
+      r.previous = r.below;
+      r.below = nullptr;
+      KeepModuleLoaded();
+    }
+    else
+    {
+      r.installed = false;
+      r.previous = nullptr;
+    }
   }
 }
 

@@ -15,7 +15,14 @@ namespace window {
 
 namespace {
 
-Window XidOf(void* handle) { return (Window)reinterpret_cast<uintptr_t>(handle); }
+// Hosts pass a window id as the value of a pointer. Ids fit in 29 bits (the protocol keeps the top three bits of
+// every id clear); a wider value is no id, and Xlib would cut it down to one that may name another's window. 0
+// for a handle that cannot be a window.
+Window XidOf(void* handle)
+{
+  const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+  return value <= 0x1FFFFFFFu ? (Window)value : 0;
+}
 
 // The window's size, on a short-lived connection; false when the id names no window.
 bool Geometry(Window w, int& width, int& height)
@@ -99,6 +106,7 @@ public:
                                             ViewClient* pClient) override
   {
     ChildProcess::ReapFinished();
+    if (parent && !XidOf(parent)) return nullptr; // not a window, and certainly not "no parent"
     return XlibView::Create(XidOf(parent), w, h, className, pClient, mClock);
   }
 
@@ -107,6 +115,7 @@ public:
   std::unique_ptr<IChildWindow> CreateChildWindow(void* hostWindow, const Rect& frame,
                                                   const std::string& className) override
   {
+    if (!XidOf(hostWindow)) return nullptr;
     return XlibChildWindow::Create(XidOf(hostWindow), frame, className);
   }
 

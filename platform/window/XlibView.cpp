@@ -37,6 +37,17 @@ void SetClassName(Display* d, Window w, const std::string& name)
   XStoreName(d, w, name.c_str());
 }
 
+// Whether the server has the button held now (a synthetic press leaves it up).
+bool ButtonHeld(Display* d, Window root, unsigned button)
+{
+  Window rootRet, childRet;
+  int rx, ry, wx, wy;
+  unsigned mask = 0;
+  if (button < 1 || button > 5 || !XQueryPointer(d, root, &rootRet, &childRet, &rx, &ry, &wx, &wy, &mask))
+    return false;
+  return (mask & (Button1Mask << (button - 1))) != 0;
+}
+
 // Waits until the connection has input or the time has passed.
 void WaitForInput(Display* d, double seconds)
 {
@@ -287,6 +298,10 @@ int XlibView::RunMenu(const std::vector<MenuItem>& items)
   };
 
   int chosen = -1; // -1: still open
+  // A press that ends the menu keeps its release: with the pointer let go, the release would reach whatever
+  // window lies under it, and a press the editor captured before the menu would never hear its end.
+  unsigned closingButton = 0;
+  int closingChoice = 0;
   const unsigned pointerMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
   if (XGrabPointer(d, menu, False, pointerMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) != GrabSuccess)
     chosen = 0;
@@ -334,12 +349,24 @@ int XlibView::RunMenu(const std::vector<MenuItem>& items)
       {
         const int at = layout.ItemAt(e.xbutton.x, e.xbutton.y, (int)items.size());
         if (e.xbutton.button == Button4 || e.xbutton.button == Button5) break;
-        chosen = at >= 0 ? at + 1 : 0; // a click outside dismisses
+        const int choice = at >= 0 ? at + 1 : 0; // a click outside dismisses
+        if (ButtonHeld(d, root, e.xbutton.button))
+        {
+          closingButton = e.xbutton.button;
+          closingChoice = choice;
+        }
+        else
+          chosen = choice;
         break;
       }
       case ButtonRelease:
       {
         if (e.xbutton.button == Button4 || e.xbutton.button == Button5) break;
+        if (closingButton)
+        {
+          if (e.xbutton.button == closingButton) chosen = closingChoice;
+          break;
+        }
         const int at = layout.ItemAt(e.xbutton.x, e.xbutton.y, (int)items.size());
         if (openingRelease && !movedOntoItem)
         {
