@@ -51,7 +51,10 @@ private:
     }
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24", nullptr};
+    // -noreset: by default the server starts afresh whenever its last client leaves, and refuses connections
+    // meanwhile; a test that closes its last connection and opens another would then find no display.
+    const char* argv[] = {"Xvfb",   "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                          "1024x768x24", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

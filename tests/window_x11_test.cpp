@@ -295,6 +295,18 @@ TEST_F(X11, TwoPlugInsClosedOutOfOrderLeaveTheHostsErrorHandlerWorking)
   std::system(("rm -rf '" + copyDir + "'").c_str());
 }
 
+// Editors and message boxes open and close connections of their own: the test's server must take a new one at
+// once, also right after the last one left.
+TEST_F(X11, ThePrivateDisplayTakesAConnectionRightAfterTheLastOneLeft)
+{
+  for (int i = 0; i < 20; ++i)
+  {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr) << "connection " << i;
+    XCloseDisplay(d);
+  }
+}
+
 // ---- The Xlib back end in process ----
 
 class FillControl : public IControl
@@ -331,6 +343,37 @@ TEST_F(X11, AViewInAThirtyTwoBitParentStillShowsThePicture)
   gui->CloseWindow();
   XDestroyWindow(d, parent);
   XFreeColormap(d, a.colormap);
+  XSync(d, False);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
+// Hosts often map their window only after the editor has opened in it, and cover or uncover it later: what the
+// server lost is painted again.
+TEST_F(X11, AWindowMappedOrUncoveredLaterShowsThePicture)
+{
+  TestDisplay display;
+  Display* d = display.Get();
+  const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 30, 0, 0, 0); // not mapped yet
+  XSync(d, False);
+  GestureRecordingPlug plug;
+  auto* gui = new IGraphicsMac(&plug, 40, 30);
+  gui->AttachControl(new FillControl(&plug, IRECT(0, 0, 40, 30), IColor(255, 20, 140, 220)));
+  plug.AttachGraphics(gui);
+  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+  const Window view = display.OnlyChild(parent);
+  ASSERT_NE(view, 0u);
+  for (int i = 0; i < 5; ++i) gui->OnHostIdle(); // painted and presented while nobody can see it
+  XMapWindow(d, parent);
+  XSync(d, False);
+  const std::vector<unsigned> expected(40 * 30, 0x148CDCu);
+  EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return display.Pixels(view, 40, 30) == expected; }));
+  // Covered by another window, then uncovered.
+  const Window cover = display.TopLevel(40, 30);
+  XDestroyWindow(d, cover);
+  XSync(d, False);
+  EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return display.Pixels(view, 40, 30) == expected; }));
+  gui->CloseWindow();
+  XDestroyWindow(d, parent);
   XSync(d, False);
   EXPECT_EQ(TestDisplay::Errors(), 0);
 }
