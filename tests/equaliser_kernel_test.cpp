@@ -525,6 +525,9 @@ void CompareChainWithTheFiltersOneByOne()
     {
       k.SetBiquad(2, changed);  // lands 512 frames into the 700-frame block
       ref[2].updateCoefs(changed);
+      // And a gain no coefficient id reaches, away from 1: the chain must multiply by every gain again.
+      k.dsp.biquads[1].inGain.restart(0.5);
+      ref[1].inGain.restart(0.5);
     }
     const bool inPlace = round % 2 == 0;
     std::vector<float> l = noise.block(n, 0.9f), r = noise.block(n, 0.9f);

@@ -150,13 +150,16 @@ struct WideLanes
 
   // Four floats in (two channels of each filter), four out: Lanes::tick on each half, operation for operation
   // (the two must stay in step; the chain test compares them bit for bit).
+  // InGain / OutGain false: that gain is 1 in all four lanes, and x * 1 is x, so the product is left out.
+  template <bool InGain = true, bool OutGain = true>
   __attribute__((target("avx"))) __m128 tick(__m128 in)
   {
     const __m128 noise = _mm_castsi128_ps(_mm_unpacklo_epi64(loadPair(tableLo + (indexLo & EqNoiseGen::kTableMask)),
                                                              loadPair(tableHi + (indexHi & EqNoiseGen::kTableMask))));
     indexLo += 2;
     indexHi += 2;
-    const __m256d x = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(in), gi), _mm256_cvtps_pd(noise));
+    const __m256d wide = _mm256_cvtps_pd(in);
+    const __m256d x = _mm256_add_pd(InGain ? _mm256_mul_pd(wide, gi) : wide, _mm256_cvtps_pd(noise));
     __m256d y = _mm256_add_pd(_mm256_mul_pd(x1, c1), _mm256_mul_pd(x, c0));
     y = _mm256_add_pd(y, _mm256_mul_pd(x2, c2));
     y = _mm256_sub_pd(y, _mm256_mul_pd(y1, c3));
@@ -165,7 +168,13 @@ struct WideLanes
     x1 = x;
     y2 = y1;
     y1 = y;
-    return _mm256_cvtpd_ps(_mm256_mul_pd(y, go));
+    return _mm256_cvtpd_ps(OutGain ? _mm256_mul_pd(y, go) : y);
+  }
+
+  // Whether every lane's input or output gain is exactly 1.
+  __attribute__((target("avx"))) static bool ones(__m256d g)
+  {
+    return _mm256_movemask_pd(_mm256_cmp_pd(g, _mm256_set1_pd(1.0), _CMP_EQ_OQ)) == 0xF;
   }
 };
 
@@ -178,6 +187,25 @@ constexpr unsigned long LAG = 8;
 // runs filter 2 on frame t and filter 0 on frame t - LAG, taking a's four outputs as they are. Filter 2's
 // output of frame t waits in the output buffer until step t + LAG, which then overwrites it with frame t's
 // result. Filters 3 and 2 alone run the first LAG frames before it, and 1 and 0 alone the last LAG after it.
+// The steps of the wavefront from t = LAG to n. Usually only the effect's two gains differ from 1: filter 0's
+// input gain (vector b) and filter 3's output gain (vector a), so a's input and b's output products can go.
+template <bool AllGains>
+__attribute__((target("avx"))) void runWideSteps(WideLanes& a, WideLanes& b, const float* inL, const float* inR,
+                                                 float* outL, float* outR, unsigned long n)
+{
+  for (unsigned long t = LAG; t < n; ++t)
+  {
+    const unsigned long d = t - LAG;
+    const __m128 in = _mm_unpacklo_ps(_mm_load_ss(inL + t), _mm_load_ss(inR + t));
+    const __m128 waiting = _mm_unpacklo_ps(_mm_load_ss(outL + d), _mm_load_ss(outR + d));
+    const __m128 v = b.tick<true, AllGains>(a.tick<AllGains, true>(_mm_movelh_ps(in, waiting)));
+    _mm_store_ss(outL + t, v);
+    _mm_store_ss(outR + t, _mm_shuffle_ps(v, v, 1));
+    _mm_store_ss(outL + d, _mm_movehl_ps(v, v));
+    _mm_store_ss(outR + d, _mm_shuffle_ps(v, v, 3));
+  }
+}
+
 __attribute__((target("avx"))) void runWide(Lanes& f3, Lanes& f2, Lanes& f1, Lanes& f0, const float* inL,
                                             const float* inR, float* outL, float* outR, unsigned long n)
 {
@@ -185,17 +213,10 @@ __attribute__((target("avx"))) void runWide(Lanes& f3, Lanes& f2, Lanes& f1, Lan
   WideLanes a, b;
   a.load(f3, f1);
   b.load(f2, f0);
-  for (unsigned long t = LAG; t < n; ++t)
-  {
-    const unsigned long d = t - LAG;
-    const __m128 in = _mm_unpacklo_ps(_mm_load_ss(inL + t), _mm_load_ss(inR + t));
-    const __m128 waiting = _mm_unpacklo_ps(_mm_load_ss(outL + d), _mm_load_ss(outR + d));
-    const __m128 v = b.tick(a.tick(_mm_movelh_ps(in, waiting)));
-    _mm_store_ss(outL + t, v);
-    _mm_store_ss(outR + t, _mm_shuffle_ps(v, v, 1));
-    _mm_store_ss(outL + d, _mm_movehl_ps(v, v));
-    _mm_store_ss(outR + d, _mm_shuffle_ps(v, v, 3));
-  }
+  if (WideLanes::ones(a.gi) && WideLanes::ones(b.go))
+    runWideSteps<false>(a, b, inL, inR, outL, outR, n);
+  else
+    runWideSteps<true>(a, b, inL, inR, outL, outR, n);
   a.store(f3, f1);
   b.store(f2, f0);
   runLanes(outL + (n - LAG), outR + (n - LAG), outL + (n - LAG), outR + (n - LAG), LAG, f1, f0);
