@@ -185,6 +185,7 @@ TEST(EqualiserEffect, WholePlugInAnswersAsItsSettingsSay)
     std::vector<std::pair<int, double>> settings;  // real values
     double hz;
     double db;
+    double rate = 44100.0;
   } cases[] = {
     {"defaults", {}, 1000.0, 0.0},
     {"input gain", {{Equaliser::kInputGain, 6.0}}, 1000.0, 6.0},
@@ -196,6 +197,12 @@ TEST(EqualiserEffect, WholePlugInAnswersAsItsSettingsSay)
      {{Equaliser::kLowType, 1.0}, {Equaliser::kLowFreq, 200.0}, {Equaliser::kLowQ, 0.707}}, 200.0, -3.01},
     {"high low-pass at its corner",
      {{Equaliser::kHighType, 1.0}, {Equaliser::kHighFreq, 2000.0}, {Equaliser::kHighQ, 0.707}}, 2000.0, -3.01},
+    // Set at the starting rate, then run at the host's: the designs follow the rate.
+    {"low-mid peak at 96 kHz", {{Equaliser::kLowMidGain, 12.0}, {Equaliser::kLowMidFreq, 1000.0}}, 1000.0, 12.0,
+     96000.0},
+    {"high low-pass at 48 kHz",
+     {{Equaliser::kHighType, 1.0}, {Equaliser::kHighFreq, 2000.0}, {Equaliser::kHighQ, 0.707}}, 2000.0, -3.01,
+     48000.0},
   };
   for (const auto& c : cases)
   {
@@ -206,6 +213,7 @@ TEST(EqualiserEffect, WholePlugInAnswersAsItsSettingsSay)
       eq.GetParam(idx)->mValue = value;
       eq.OnParamChange(idx);
     }
+    eq.SetSampleRate(c.rate);
     EXPECT_NEAR(SineGainDb(eq, c.hz), c.db, 0.05) << c.what;
   }
 }
