@@ -11,12 +11,15 @@
 #include "Reverb.h"
 #include "VstOpcodes.h"
 #include "XmlFixture.h"
+#include "dsp/PPMAnalyser.h"
 #include "editor/IRECT.h"
 #include "editor/ParamBinding.h"
 #include "suite/PresetList.h"
 #include "suite/PresetMenu.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +45,8 @@ struct EffectKind
   std::function<IPlugBase*(IPlugResources* pResources)> make;
   // What the effect's level meter shows.
   std::function<float(IPlugBase& plug)> level;
+  // Whether that meter listens to the effect's input as it stands (otherwise to its output).
+  std::function<bool(const IPlugBase& plug)> metersInput;
 
   IPlugBase* create(const char* folder) const
   {
@@ -59,7 +64,7 @@ struct EffectKind
 };
 
 template <class Effect>
-EffectKind Kind(const char* name)
+EffectKind Kind(const char* name, std::function<bool(const IPlugBase& plug)> metersInput)
 {
   return {name, Effect::kXMLFile, Effect::kUniqueID, Effect::kNumParams, [](IPlugResources* pResources) -> IPlugBase* {
             try
@@ -73,11 +78,17 @@ EffectKind Kind(const char* name)
               return nullptr;
             }
           },
-          [](IPlugBase& plug) { return static_cast<Effect&>(plug).Level().load(); }};
+          [](IPlugBase& plug) { return static_cast<Effect&>(plug).Level().load(); }, std::move(metersInput)};
 }
 
-const EffectKind kEffects[] = {Kind<Orvanne::Equaliser>("Equaliser"), Kind<Orvanne::Compressor>("Compressor"),
-                               Kind<Orvanne::Gate>("Gate"), Kind<Orvanne::Reverb>("Reverb")};
+const EffectKind kEffects[] = {
+  Kind<Orvanne::Equaliser>("Equaliser", [](const IPlugBase&) { return false; }),
+  Kind<Orvanne::Compressor>("Compressor",
+                            [](const IPlugBase& plug) {
+                              return plug.GetParam(Orvanne::Compressor::kMeterSource)->GetNormalized() >= 0.5;
+                            }),
+  Kind<Orvanne::Gate>("Gate", [](const IPlugBase&) { return true; }),
+  Kind<Orvanne::Reverb>("Reverb", [](const IPlugBase&) { return false; })};
 
 // A resources folder holding one description, laid out as the staged bundle.
 std::string FixtureFolder(const std::string& tag, const char* xmlFile, const std::string& text)
@@ -273,6 +284,85 @@ TEST(Effects, LevelMetersFallAtTheHostsRate)
     plug->OnParamChange(0);
     RunNoise(*plug, frames);
     EXPECT_NEAR(kind.level(*plug) / before, std::pow(release, frames), 1e-3) << kind.name;
+  }
+}
+
+namespace
+{
+uint32_t Bits(float x)
+{
+  uint32_t u;
+  std::memcpy(&u, &x, sizeof u);
+  return u;
+}
+} // namespace
+
+TEST(Effects, LevelMetersReadWhatTheMetersOwnPassReadsBitForBit)
+{
+  // Wherever an effect runs its meter (in a pass of its own, or handed to its kernel's loop), the level after every
+  // block must be the meter's own pass over what it listens to, at the host's rate, falling while the power is off,
+  // and following the compressor's choice of input or output from the block after the switch.
+  const int blocks[] = {512, 1, 77, 256, 13, 512, 3, 200};
+  // Loud noise with quiet stretches, so that the dynamics open, close and reduce, and the meter both rises and falls.
+  const int frames = 40 * 512;
+  auto in = fxtest::Noise(frames, 0.8, 11);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < frames; ++i)
+      if ((i / 1500) % 3 == 2) in[c][i] *= 0.003;
+  HostBuffers<double> out(2, frames);
+  for (const EffectKind& kind : kEffects)
+  {
+    std::unique_ptr<IPlugBase> plug(kind.create(ORVANNE_STAGE_DIR));
+    ASSERT_TRUE(plug) << kind.name;
+    plug->OnParamReset();
+    auto set = [&](int idx, double normalised) {
+      plug->GetParam(idx)->SetNormalized(normalised);
+      plug->OnParamChange(idx);
+    };
+    if (kind.uniqueID == Orvanne::Compressor::kUniqueID)
+    {
+      set(Orvanne::Compressor::kThreshold, 0.3);
+      set(Orvanne::Compressor::kRatio, 0.9);
+    }
+    if (kind.uniqueID == Orvanne::Gate::kUniqueID) set(Orvanne::Gate::kThreshold, 0.443);
+    plug->SetSampleRate(48000.0);
+    PPMAnalyser reference(48000.0);
+
+    bool sawInput = false, sawOutput = false;
+    int start = 0;
+    for (int b = 0; start < frames; ++b)
+    {
+      const bool compressor = kind.uniqueID == Orvanne::Compressor::kUniqueID;
+      if (compressor && (b == 5 || b == 27)) set(Orvanne::Compressor::kMeterSource, 0.0);
+      if (compressor && b == 18) set(Orvanne::Compressor::kMeterSource, 1.0);
+      if (b == 12) set(0, 0.0);
+      if (b == 16) set(0, 1.0);
+      if (b == 22)
+      {
+        plug->SetSampleRate(96000.0);
+        reference.SetSampleRate(96000.0);
+      }
+      const int n = std::min({blocks[b % 8], frames - start, plug->GetBlockSize()});
+      plug->ProcessDoubleReplacing(in.Get(start), out.Get(start), n);
+
+      const bool on = plug->GetParam(0)->GetNormalized() >= 0.5;
+      const bool input = kind.metersInput(*plug);
+      HostBuffers<double>& heard = input ? in : out;
+      std::vector<float> left(n), right(n);
+      for (int i = 0; i < n; ++i)
+      {
+        left[i] = (float)heard[0][start + i];
+        right[i] = (float)heard[1][start + i];
+      }
+      const float expected = on ? reference.process(left.data(), right.data(), (unsigned long)n)
+                                : reference.bypass((unsigned long)n);
+      ASSERT_EQ(Bits(kind.level(*plug)), Bits(expected))
+        << kind.name << " block " << b << ": " << kind.level(*plug) << " against " << expected;
+      if (on) (input ? sawInput : sawOutput) = true;
+      start += n;
+    }
+    EXPECT_GT(kind.level(*plug), 0.0f) << kind.name;
+    if (kind.uniqueID == Orvanne::Compressor::kUniqueID) EXPECT_TRUE(sawInput && sawOutput);
   }
 }
 

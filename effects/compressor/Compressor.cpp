@@ -18,6 +18,9 @@ Compressor::Compressor(IPlugInstanceInfo info, const IPlugResources* pResources)
   mBlock.Resize(GetBlockSize());
   BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
     StartKernel(mDsp, mInfo, kEffectName);
+    // The kernel runs the level meter on the side parameter 7 chooses (the input until it says otherwise), before
+    // or after its own work; the bypass keeps the meter falling here.
+    mDsp.SetMeter(&mMeter, MiniDsp::MeterTap::kInput);
     AttachBackground(editor);
     ControlFactory factory;
     ReadParameters(kNumParams, kXMLFile);
@@ -60,7 +63,14 @@ void Compressor::OnParamChange(int paramIdx)
       SendCoefficient(LumivexCompressorDsp::kAttack, -(float)bm_exp(-1.0 / (((double)value / 1000.0) * rate)));
       break;
     case kRelease: SendCoefficient(LumivexCompressorDsp::kRelease, (float)bm_exp(-1.0 / (rate * (double)value))); break;
-    case kMeterSource: mMeterInput.store(pParam->GetNormalized() >= 0.5, std::memory_order_relaxed); break;
+    case kMeterSource:
+    {
+      const bool input = pParam->GetNormalized() >= 0.5;
+      mMeterInput.store(input, std::memory_order_relaxed);
+      // From the next block the kernel meters the chosen side (blocks run under this same mutex).
+      mDsp.SetMeter(&mMeter, input ? MiniDsp::MeterTap::kInput : MiniDsp::MeterTap::kOutput);
+      break;
+    }
     default: break;
   }
 }
@@ -70,12 +80,8 @@ void Compressor::ProcessDoubleReplacing(double** inputs, double** outputs, int n
   mBlock.Load(inputs, nFrames);
   if (mDsp.IsActive())
   {
-    const bool meterInput = mMeterInput.load(std::memory_order_relaxed);
-    if (meterInput)
-      mLevel.store(mMeter.process(mBlock.in[0], mBlock.in[1], (unsigned long)nFrames), std::memory_order_relaxed);
     mDsp.Process(mBlock.in, 2, mBlock.out, 2, (unsigned long)nFrames);
-    if (!meterInput)
-      mLevel.store(mMeter.process(mBlock.out[0], mBlock.out[1], (unsigned long)nFrames), std::memory_order_relaxed);
+    mLevel.store(mMeter.Level(), std::memory_order_relaxed);
   }
   else
     ProcessBypass(mBlock.in, mBlock.out, nFrames);

@@ -25,6 +25,8 @@ Equaliser::Equaliser(IPlugInstanceInfo info, const IPlugResources* pResources)
     mSections[2] = std::make_unique<LumivexParametric>(rate, kSectionHighMid, kSectParametric);
     mSections[3] = std::make_unique<LumivexHF>(rate, kSectionHigh, kSectPass);
     StartKernel(mDsp, mInfo, kEffectName);
+    // The kernel runs the output meter as part of its block; the bypass keeps the meter falling here.
+    mDsp.SetMeter(&mMeter, MiniDsp::MeterTap::kOutput);
     // Silent until the gain parameters arrive.
     mDsp.SetCoefficient(LumivexEqDsp::kInputGainId, 0.0f);
     mDsp.SetCoefficient(LumivexEqDsp::kOutputGainId, 0.0f);
@@ -109,7 +111,7 @@ void Equaliser::ProcessDoubleReplacing(double** inputs, double** outputs, int nF
   if (mDsp.IsActive())
   {
     mDsp.Process(mBlock.in, 2, mBlock.out, 2, (unsigned long)nFrames);
-    mLevel.store(mMeter.process(mBlock.out[0], mBlock.out[1], (unsigned long)nFrames), std::memory_order_relaxed);
+    mLevel.store(mMeter.Level(), std::memory_order_relaxed);
   }
   else
     ProcessBypass(mBlock.in, mBlock.out, nFrames);

@@ -21,6 +21,9 @@ Gate::Gate(IPlugInstanceInfo info, const IPlugResources* pResources)
   mInfo.minGain = 2.0f;
   BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
     StartKernel(mDsp, mInfo, kEffectName);
+    // The kernel runs the input meter inside its own loop, where the meter's serial recurrence overlaps the
+    // gate's work (cheaper than a pass of its own); the bypass keeps the meter falling here.
+    mDsp.SetMeter(&mMeter, MiniDsp::MeterTap::kInput);
     AttachBackground(editor);
     ControlFactory factory;
     ReadParameters(kNumParams, kXMLFile);
@@ -78,8 +81,8 @@ void Gate::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames
   if (!IsInChannelConnected(1)) mBlock.DuplicateLeftInput(nFrames);
   if (mDsp.IsActive())
   {
-    mLevel.store(mMeter.process(mBlock.in[0], mBlock.in[1], (unsigned long)nFrames), std::memory_order_relaxed);
     mDsp.Process(mBlock.in, 2, mBlock.out, 2, (unsigned long)nFrames);
+    mLevel.store(mMeter.Level(), std::memory_order_relaxed);
   }
   else
     ProcessBypass(mBlock.in, mBlock.out, nFrames);

@@ -20,6 +20,8 @@ Reverb::Reverb(IPlugInstanceInfo info, const IPlugResources* pResources)
   mBlock.Resize(GetBlockSize());
   BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
     StartKernel(mDsp, mInfo, kEffectName);
+    // The kernel runs the output meter as part of its block; the bypass keeps the meter falling here.
+    mDsp.SetMeter(&mMeter, MiniDsp::MeterTap::kOutput);
     AttachBackground(editor);
     ControlFactory factory;
     ReadParameters(kNumParams, kXMLFile);
@@ -79,7 +81,7 @@ void Reverb::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
   if (mDsp.IsActive())
   {
     mDsp.Process(mBlock.in, 2, mBlock.out, 2, (unsigned long)nFrames);
-    mLevel.store(mMeter.process(mBlock.out[0], mBlock.out[1], (unsigned long)nFrames), std::memory_order_relaxed);
+    mLevel.store(mMeter.Level(), std::memory_order_relaxed);
   }
   else
     ProcessBypass(mBlock.in, mBlock.out, nFrames);
