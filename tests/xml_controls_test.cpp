@@ -305,7 +305,7 @@ TEST_F(EveryClass, TheWholeEditorDrawsAsComputedFromItsStrips)
     IRECT r;
     int frame, tag;
   };
-  // The frames the Parts' formulas give for the values set above.
+  // The frames the controls' own formulas give for the values set above.
   const double warp = std::log(10010.0 / 20.0) / std::log(1000.0);
   const Film films[] = {
     {IRECT(0, 0, 10, 10), 3, 77},                   // bitmap, 0.7 of 4 frames
