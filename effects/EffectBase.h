@@ -10,6 +10,7 @@
 #include "vst/IPlugVST.h"
 #endif
 
+#include "EffectBlock.h"
 #include "dsp/MiniDsp.h"
 #include "editor/IGraphicsMac.h"
 #include "plug/FourCharCode.h"
@@ -61,9 +62,17 @@ public:
     : EffectHost(info, pResources, ParameterCount(pResources), "1-1+0 2-2+0", 1, effectName, "", kMakerName, "", "",
                  kVendorVersion, (int)uniqueID, (int)kManufacturerCode, guid, 0, false, true, plugType)
   {
+    mBlock.Resize(GetBlockSize());
   }
 
+  // The working buffers follow the host's block size. Host thread, under the plug mutex; allocates, and throws
+  // when it cannot, which keeps the previous block size.
+  void OnBlockSizeChanged() override { mBlock.Resize(GetBlockSize()); }
+
 protected:
+  // The float buffers every block of the effect's audio path runs in.
+  EffectBlock mBlock;
+
   // Makes the editor of the description's size and runs `steps` (which may throw std::runtime_error) with it
   // and a control factory, then hands the editor to the plug. A failed step is shown to the user in a message box
   // headed "Halvenor - <effect>" and then thrown on; the editor, with whatever controls it holds, is deleted.

@@ -220,7 +220,6 @@ void IPlugNoUIProcess::GetViewRect(Rect* r)
 
 void IPlugNoUIProcess::SetEditorPort(GrafPtr port)
 {
-  mPort = port;
   CProcess::SetEditorPort(port);
   if (port)
   {

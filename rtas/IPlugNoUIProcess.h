@@ -78,7 +78,6 @@ private:
   // An open editor closed, the embedded view unlinked, the adapter deleted.
   void DropCustomUI();
 
-  GrafPtr mPort = nullptr;
   IPlugCustomUI* mCustomUI = nullptr;
   Rect mEditorRect{0, 0, 0, 0};
   IPlugNoUIView* mNoUIView = nullptr;

@@ -362,7 +362,10 @@ TEST(Effects, LevelMetersReadWhatTheMetersOwnPassReadsBitForBit)
       start += n;
     }
     EXPECT_GT(kind.level(*plug), 0.0f) << kind.name;
-    if (kind.uniqueID == Orvanne::Compressor::kUniqueID) EXPECT_TRUE(sawInput && sawOutput);
+    if (kind.uniqueID == Orvanne::Compressor::kUniqueID)
+    {
+      EXPECT_TRUE(sawInput && sawOutput);
+    }
   }
 }
 

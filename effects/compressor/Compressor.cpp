@@ -15,7 +15,6 @@ IPlugFactoryImpl<Compressor, Compressor::kUniqueID> CompressorFactory(Compressor
 Compressor::Compressor(IPlugInstanceInfo info, const IPlugResources* pResources)
   : EffectBase(info, pResources, kEffectName, kUniqueID, PLUGIN_GUID, "Dynamics")
 {
-  mBlock.Resize(GetBlockSize());
   BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
     StartKernel(mDsp, mInfo, kEffectName);
     // The kernel runs the level meter on the side parameter 7 chooses (the input until it says otherwise), before
@@ -114,10 +113,5 @@ void Compressor::OnSampleRateChanged()
     if (GetGUI()) GetGUI()->SetParameterFromPlug(idx, GetParam(idx)->GetNormalized(), true);
     OnParamChange(idx);
   }
-}
-
-void Compressor::OnBlockSizeChanged()
-{
-  mBlock.Resize(GetBlockSize());
 }
 } // namespace Orvanne

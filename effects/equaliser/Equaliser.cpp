@@ -17,7 +17,6 @@ IPlugFactoryImpl<Equaliser, Equaliser::kUniqueID> EqualiserFactory(Equaliser::kE
 Equaliser::Equaliser(IPlugInstanceInfo info, const IPlugResources* pResources)
   : EffectBase(info, pResources, kEffectName, kUniqueID, PLUGIN_GUID, "Eq")
 {
-  mBlock.Resize(GetBlockSize());
   BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
     const float rate = (float)GetSampleRate();
     mSections[0] = std::make_unique<LumivexLF>(rate, kSectionLow, kSectPass);
@@ -138,10 +137,5 @@ void Equaliser::OnSampleRateChanged()
     mSections[s]->Recalc();
     SendCoefs(s, mSections[s]->coefs);
   }
-}
-
-void Equaliser::OnBlockSizeChanged()
-{
-  mBlock.Resize(GetBlockSize());
 }
 } // namespace Orvanne

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "EffectBase.h"
-#include "EffectBlock.h"
 #include "LumivexEqDsp.h"
 #include "LumivexEqSection.h"
 #include "dsp/KernelInfo.h"
@@ -57,8 +56,6 @@ public:
   int UnserializeState(ByteChunk* pChunk, int startPos, bool includeParams) override;
   // Host thread, under the plug mutex: the meter follows the new rate and every section is designed afresh.
   void OnSampleRateChanged() override;
-  // Host thread, under the plug mutex; resizes the working buffers (allocates).
-  void OnBlockSizeChanged() override;
 
   // The power-off path: the inputs unchanged, the filters keeping their state, the meter falling. Audio thread.
   void ProcessBypass(float** in, float** out, int nFrames);
@@ -95,6 +92,5 @@ private:
   KernelInfo mInfo{};
   std::atomic<float> mLevel{0.0f};
   LumivexEqDsp mDsp;
-  EffectBlock mBlock;
 };
 } // namespace Orvanne

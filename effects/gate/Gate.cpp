@@ -16,7 +16,6 @@ IPlugFactoryImpl<Gate, Gate::kUniqueID> GateFactory(Gate::kEffectName, kBundleID
 Gate::Gate(IPlugInstanceInfo info, const IPlugResources* pResources)
   : EffectBase(info, pResources, kEffectName, kUniqueID, PLUGIN_GUID, "Dynamics")
 {
-  mBlock.Resize(GetBlockSize());
   // Until the first block the kernel has reported nothing.
   mInfo.minGain = 2.0f;
   BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
@@ -115,10 +114,5 @@ void Gate::OnSampleRateChanged()
     if (GetGUI()) GetGUI()->SetParameterFromGUI(idx, GetParam(idx)->GetNormalized());
     OnParamChange(idx);
   }
-}
-
-void Gate::OnBlockSizeChanged()
-{
-  mBlock.Resize(GetBlockSize());
 }
 } // namespace Orvanne

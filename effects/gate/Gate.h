@@ -3,7 +3,6 @@
 #pragma once
 
 #include "EffectBase.h"
-#include "EffectBlock.h"
 #include "KyrGateDsp.h"
 #include "dsp/KernelInfo.h"
 #include "dsp/PPMAnalyser.h"
@@ -46,8 +45,6 @@ public:
   int UnserializeState(ByteChunk* pChunk, int startPos, bool includeParams) override;
   // Host thread, under the plug mutex: the meter and the kernel's time constants follow the new rate.
   void OnSampleRateChanged() override;
-  // Host thread, under the plug mutex; resizes the working buffers (allocates).
-  void OnBlockSizeChanged() override;
   // The block's smallest gain into the gain-reduction value. Audio thread, after every block.
   virtual void UpdateGainReductionMeter();
 
@@ -71,6 +68,5 @@ private:
   std::atomic<float> mLevel{0.0f};
   std::atomic<float> mGainReduction{1.0f};
   KyrGateDsp mDsp;
-  EffectBlock mBlock;
 };
 } // namespace Orvanne

@@ -17,7 +17,6 @@ IPlugFactoryImpl<Reverb, Reverb::kUniqueID> ReverbFactory(Reverb::kEffectName, k
 Reverb::Reverb(IPlugInstanceInfo info, const IPlugResources* pResources)
   : EffectBase(info, pResources, kEffectName, kUniqueID, PLUGIN_GUID, "Reverb")
 {
-  mBlock.Resize(GetBlockSize());
   BuildWithEditor(kEffectName, [this](IGraphicsMac& editor) {
     StartKernel(mDsp, mInfo, kEffectName);
     // The kernel runs the output meter as part of its block; the bypass keeps the meter falling here.
@@ -102,11 +101,6 @@ int Reverb::UnserializeState(ByteChunk* pChunk, int startPos, bool includeParams
 void Reverb::OnSampleRateChanged()
 {
   mMeter.SetSampleRate(GetSampleRate());
-}
-
-void Reverb::OnBlockSizeChanged()
-{
-  mBlock.Resize(GetBlockSize());
 }
 
 int Reverb::GetTailSize()

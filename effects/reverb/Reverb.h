@@ -3,7 +3,6 @@
 #pragma once
 
 #include "EffectBase.h"
-#include "EffectBlock.h"
 #include "LumivexVerbKernel.h"
 #include "dsp/KernelInfo.h"
 #include "dsp/PPMAnalyser.h"
@@ -47,8 +46,6 @@ public:
   int UnserializeState(ByteChunk* pChunk, int startPos, bool includeParams) override;
   // Host thread, under the plug mutex: the meter follows the new rate (the delays are in samples).
   void OnSampleRateChanged() override;
-  // Host thread, under the plug mutex; resizes the working buffers (allocates).
-  void OnBlockSizeChanged() override;
   // Frames until the longest loop has fallen by kTailDb at the current size. Host thread; never blocks.
   int GetTailSize() override;
 
@@ -67,6 +64,5 @@ private:
   KernelInfo mInfo{};
   std::atomic<float> mLevel{0.0f};
   LumivexVerbKernel mDsp;
-  EffectBlock mBlock;
 };
 } // namespace Orvanne

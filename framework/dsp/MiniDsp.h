@@ -69,8 +69,6 @@ public:
     mMeter = meter;
     mMeterTap = tap;
   }
-  PPMAnalyser* GetMeter() const { return mMeter; }
-  MeterTap GetMeterTap() const { return mMeterTap; }
 
   // Global array helpers; allocation throws std::bad_alloc on failure.
   static float* allocFloats(unsigned long n);          // zero-filled
