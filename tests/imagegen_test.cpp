@@ -2,9 +2,10 @@
 // for the labels it fails (so the build does) instead of writing images without them.
 #include <gtest/gtest.h>
 
+#include "RunCommand.h"
+
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +24,7 @@ int Generate(const fs::path& folder, const std::string& environment, std::string
   fs::create_directories(folder);
   std::string command = environment + " '" + ORVANNE_IMAGEGEN + "' '" + folder.string() + "'";
   for (const char* xml : kDescriptions) command += std::string(" '") + xml + "'";
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buf[256];
-  while (fgets(buf, sizeof buf, pipe)) output += buf;
-  return pclose(pipe);
+  return RunCommand(command + " 2>&1", &output);
 }
 
 std::string Contents(const fs::path& path)

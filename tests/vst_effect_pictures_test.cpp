@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PngLoader.h"
+#include "RunCommand.h"
 
 #include <tinyxml.h>
 
@@ -32,11 +33,10 @@ TEST_P(EffectPicture, ControlsLieInsideTheEditorAndDrawOverTheBackground)
   const std::string effect = GetParam();
   const std::string module = std::string(ORVANNE_STAGE_DIR) + "/Orvanne " + effect + ".so";
   const std::string out = testing::TempDir() + "orvanne_picture_" + effect + ".png";
-  FILE* pipe = popen(("'" + std::string(ORVANNE_TESTHOST_CLI) + "' screenshot '" + module + "' '" + out + "'").c_str(), "r");
-  ASSERT_TRUE(pipe);
-  char line[256];
-  while (fgets(line, sizeof line, pipe)) {}
-  ASSERT_EQ(pclose(pipe), 0);
+  const int status =
+    RunCommand("'" + std::string(ORVANNE_TESTHOST_CLI) + "' screenshot '" + module + "' '" + out + "'", nullptr);
+  ASSERT_NE(status, -1) << "the host could not be started";
+  ASSERT_EQ(status, 0);
   auto picture = raster::LoadPng(out.c_str());
   std::remove(out.c_str());
   ASSERT_TRUE(picture);

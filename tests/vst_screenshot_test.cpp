@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PngLoader.h"
+#include "RunCommand.h"
 #include "testplug/TestPassThrough.h"
 
 #include <cstdio>
@@ -10,23 +11,13 @@
 
 namespace
 {
-// Runs a command line of quoted paths the build chose; answers its exit status and standard output.
-int RunCommand(const std::string& command, std::string& output)
-{
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buf[256];
-  while (fgets(buf, sizeof buf, pipe)) output += buf;
-  return pclose(pipe);
-}
-
 TEST(Screenshot, WritesTheEditorsFirstPictureAndTheTimeItTook)
 {
   const std::string out = testing::TempDir() + "orvanne_screenshot_test.png";
   std::string output;
   const int status = RunCommand(std::string("'") + ORVANNE_TESTHOST_CLI + "' screenshot '" + ORVANNE_TEST_PLUGIN + "' '" +
                            out + "'",
-                         output);
+                         &output);
   ASSERT_EQ(status, 0) << output;
   EXPECT_EQ(output.rfind("open to first present: ", 0), 0u) << output;
   EXPECT_NE(output.find(" ms"), std::string::npos) << output;
@@ -49,7 +40,7 @@ TEST(Screenshot, FailsWithAMessageForAModuleWithoutAnEditor)
 {
   std::string output;
   const int status =
-    RunCommand(std::string("'") + ORVANNE_TESTHOST_CLI + "' screenshot /nonexistent/module.so /tmp/x.png 2>&1", output);
+    RunCommand(std::string("'") + ORVANNE_TESTHOST_CLI + "' screenshot /nonexistent/module.so /tmp/x.png 2>&1", &output);
   EXPECT_NE(status, 0);
   EXPECT_FALSE(output.empty());
 }

@@ -1,18 +1,15 @@
 // The command-line host's `time`: it applies --set before timing and feeds the gated input when asked.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include "RunCommand.h"
+
 #include <string>
 
 namespace
 {
 int RunHost(const std::string& arguments, std::string& output)
 {
-  FILE* pipe = popen(("'" + std::string(ORVANNE_TESTHOST_CLI) + "' " + arguments + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buf[256];
-  while (fgets(buf, sizeof buf, pipe)) output += buf;
-  return pclose(pipe);
+  return RunCommand("'" + std::string(ORVANNE_TESTHOST_CLI) + "' " + arguments + " 2>&1", &output);
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "XlibSystem.h"
 #include "PluginModule.h"
 #include "PngLoader.h"
+#include "RunCommand.h"
 #include "TestHost.h"
 #include "editor/IGraphicsMac.h"
 #include "editor/PopupMenu.h"
@@ -137,9 +138,9 @@ std::vector<unsigned> Screenshot(int& w, int& h)
 {
   const std::string out = testing::TempDir() + "orvanne_x11_reference.png";
   const std::string command = std::string("'") + ORVANNE_TESTHOST_CLI + "' screenshot '" +
-                              ORVANNE_TEST_PLUGIN + "' '" + out + "' > /dev/null";
+                              ORVANNE_TEST_PLUGIN + "' '" + out + "'";
   std::vector<unsigned> pixels;
-  if (std::system(command.c_str()) != 0) return pixels;
+  if (RunCommand(command, nullptr) != 0) return pixels;
   auto png = raster::LoadPng(out.c_str());
   std::remove(out.c_str());
   if (!png) return pixels;
