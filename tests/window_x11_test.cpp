@@ -3,6 +3,7 @@
 // parent, an id that names no window, a menu driven by keys, and the error handler put back.
 #include <gtest/gtest.h>
 
+#include "X11TestDisplay.h"
 #include "XvfbDisplay.h"
 
 #include "EditorTestFakes.h"
@@ -32,106 +33,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The test's own connection, with a handler that counts the errors on it (and leaves others to whoever had
-// the handler before).
-class TestDisplay
-{
-public:
-  TestDisplay()
-  {
-    mDisplay = XOpenDisplay(nullptr);
-    sMine = mDisplay;
-    sErrors = 0;
-    sPrevious = XSetErrorHandler(OnError);
-  }
-  ~TestDisplay()
-  {
-    XSetErrorHandler(sPrevious);
-    if (mDisplay) XCloseDisplay(mDisplay);
-    sMine = nullptr;
-  }
-  Display* Get() const { return mDisplay; }
-  static int Errors() { return sErrors; }
-  static int OnError(Display* d, XErrorEvent* e)
-  {
-    if (d == sMine)
-    {
-      ++sErrors;
-      return 0;
-    }
-    return sPrevious ? sPrevious(d, e) : 0;
-  }
-
-  Window TopLevel(int w, int h)
-  {
-    const Window win = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, (unsigned)w, (unsigned)h, 0, 0, 0);
-    XMapWindow(mDisplay, win);
-    XSync(mDisplay, False);
-    return win;
-  }
-  // The window's only child (our view), or 0.
-  Window OnlyChild(Window w)
-  {
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    Window child = 0;
-    if (XQueryTree(mDisplay, w, &root, &parent, &children, &n) && n == 1) child = children[0];
-    if (children) XFree(children);
-    return child;
-  }
-  // The window's pixels as RGB, row by row; empty when it cannot be read.
-  std::vector<unsigned> Pixels(Window w, int width, int height)
-  {
-    std::vector<unsigned> out;
-    XImage* image = XGetImage(mDisplay, w, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
-    if (!image) return out;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) out.push_back((unsigned)(XGetPixel(image, x, y) & 0xFFFFFF));
-    XDestroyImage(image);
-    return out;
-  }
-  void Click(Window w, int x, int y, unsigned button = Button1)
-  {
-    for (bool press : {true, false})
-    {
-      XEvent e{};
-      e.xbutton.type = press ? ButtonPress : ButtonRelease;
-      e.xbutton.display = mDisplay;
-      e.xbutton.window = w;
-      e.xbutton.root = DefaultRootWindow(mDisplay);
-      e.xbutton.x = x;
-      e.xbutton.y = y;
-      e.xbutton.state = press ? 0 : Button1Mask;
-      e.xbutton.button = button;
-      e.xbutton.same_screen = True;
-      XSendEvent(mDisplay, w, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
-    }
-    XFlush(mDisplay);
-  }
-
-private:
-  Display* mDisplay = nullptr;
-  static Display* sMine;
-  static int sErrors;
-  static XErrorHandler sPrevious;
-};
-Display* TestDisplay::sMine = nullptr;
-int TestDisplay::sErrors = 0;
-XErrorHandler TestDisplay::sPrevious = nullptr;
-
-// Calls `step` until `done` holds, for 10 s at most.
-bool PumpUntil(const std::function<void()>& step, const std::function<bool()>& done)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline)
-  {
-    step();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
 
 // The test plug-in's picture as the command-line host makes it (no display), as RGB.
 std::vector<unsigned> Screenshot(int& w, int& h)

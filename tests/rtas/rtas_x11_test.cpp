@@ -3,26 +3,18 @@
 // the port before the host destroys its window leaves no X error.
 #include "RTASTestFakes.h"
 
+#include "X11TestDisplay.h"
 #include "XvfbDisplay.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <vector>
 
 namespace
 {
 constexpr uint32_t kTestPlugID = FourCharCode('q', 'k', 't', 'p');
-
-int sErrors = 0;
-int CountError(Display*, XErrorEvent*)
-{
-  ++sErrors;
-  return 0;
-}
 
 // The deepest first descendant of a window: the editor's view inside its child window.
 Window Innermost(Display* display, Window w)
@@ -37,17 +29,6 @@ Window Innermost(Display* display, Window w)
     if (!next) return w;
     w = next;
   }
-}
-
-std::vector<unsigned> WindowPixels(Display* display, Window w, int width, int height)
-{
-  std::vector<unsigned> out;
-  XImage* image = XGetImage(display, w, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
-  if (!image) return out;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) out.push_back((unsigned)(XGetPixel(image, x, y) & 0xFFFFFF));
-  XDestroyImage(image);
-  return out;
 }
 
 std::vector<unsigned> EditorPixels(IGraphics* editor)
@@ -66,13 +47,10 @@ std::vector<unsigned> EditorPixels(IGraphics* editor)
 TEST(RTASX11, TheEditorShowsItsPictureInAChildWindowOfTheHostsWindow)
 {
   REQUIRE_XVFB();
-  Display* display = XOpenDisplay(nullptr);
+  TestDisplay testDisplay;
+  Display* display = testDisplay.Get();
   ASSERT_NE(display, nullptr);
-  XErrorHandler previous = XSetErrorHandler(CountError);
-  sErrors = 0;
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  const Window parent = testDisplay.TopLevel(300, 200);
 
   {
     RTASHost host;
@@ -84,15 +62,12 @@ TEST(RTASX11, TheEditorShowsItsPictureInAChildWindowOfTheHostsWindow)
     const Window view = Innermost(display, parent);
     ASSERT_NE(view, parent) << "no child window on the host's window";
 
-    bool shown = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!shown && std::chrono::steady_clock::now() < deadline)
-    {
-      process->Idle();
-      shown = WindowPixels(display, view, editor->Width(), editor->Height()) == EditorPixels(editor);
-      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(shown) << "the child window never showed the editor's picture";
+    EXPECT_TRUE(PumpUntil([&] { process->Idle(); },
+                          [&] {
+                            return testDisplay.Pixels(view, editor->Width(), editor->Height()) ==
+                                   EditorPixels(editor);
+                          }))
+      << "the child window never showed the editor's picture";
 
     process->SetEditorPort(nullptr);
     XDestroyWindow(display, parent);
@@ -100,7 +75,5 @@ TEST(RTASX11, TheEditorShowsItsPictureInAChildWindowOfTheHostsWindow)
     for (int i = 0; i < 5; ++i) process->Idle();
   }
   XSync(display, False);
-  EXPECT_EQ(sErrors, 0);
-  XSetErrorHandler(previous);
-  XCloseDisplay(display);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
 }
