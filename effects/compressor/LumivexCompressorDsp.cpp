@@ -136,9 +136,9 @@ void LumivexCompressorDsp::Process(float** inputs, long, float** outputs, long, 
 {
   // A handed-over meter runs in a pass of its own: inside the compressor's loop it cost more than that
   // (measured). The input pass comes first, as the outputs may overwrite the inputs.
-  if (mMeter && mMeterTap == MeterTap::kInput) mMeter->process(inputs[0], inputs[1], frames);
+  MeterPass(MeterTap::kInput, inputs[0], inputs[1], frames);
   Compress(inputs, outputs, frames);
-  if (mMeter && mMeterTap == MeterTap::kOutput) mMeter->process(outputs[0], outputs[1], frames);
+  MeterPass(MeterTap::kOutput, outputs[0], outputs[1], frames);
 }
 
 void LumivexCompressorDsp::Compress(float** inputs, float** outputs, unsigned long frames)

@@ -31,7 +31,7 @@ void LumivexEqDsp::Process(float** inputs, long, float** outputs, long, unsigned
   mSensor.processInputBlock(inL, inR, frames);  // before the filters, which may overwrite the inputs
   // A handed-over meter runs in a pass of its own here: the chain's loop keeps the processor's arithmetic units
   // busy, and the meter's recurrence inside it cost more than its own pass (measured).
-  if (mMeter && mMeterTap == MeterTap::kInput) mMeter->process(inL, inR, frames);
+  MeterPass(MeterTap::kInput, inL, inR, frames);
 
   // While a ramp moves, each filter walks those frames on its own, every value advancing once per frame; the
   // rest of the block, with every ramp landed, runs through the chain in one loop.
@@ -52,7 +52,7 @@ void LumivexEqDsp::Process(float** inputs, long, float** outputs, long, unsigned
       oneByOne(gliding, frames - gliding);
   }
 
-  if (mMeter && mMeterTap == MeterTap::kOutput) mMeter->process(outL, outR, frames);
+  MeterPass(MeterTap::kOutput, outL, outR, frames);
   mSensor.processOutputBlock(outL, outR, frames);
 }
 

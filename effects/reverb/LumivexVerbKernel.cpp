@@ -296,19 +296,19 @@ void LumivexVerbKernel::Process(float** inputs, long, float** outputs, long, uns
 
   if (!buffers[0])  // released: nothing to run the reverberators on
   {
-    if (mMeter && mMeterTap == MeterTap::kInput) mMeter->process(inL, inR, frames);
+    MeterPass(MeterTap::kInput, inL, inR, frames);
     for (unsigned long i = 0; i < frames; ++i)
     {
       outL[i] = 0.0f;
       outR[i] = 0.0f;
     }
-    if (mMeter && mMeterTap == MeterTap::kOutput) mMeter->process(outL, outR, frames);
+    MeterPass(MeterTap::kOutput, outL, outR, frames);
     return;
   }
 
   // The sensor and a handed-over meter on the input before the outputs may overwrite it.
   mSensor.processInputBlock(inL, inR, frames);
-  if (mMeter && mMeterTap == MeterTap::kInput) mMeter->process(inL, inR, frames);
+  MeterPass(MeterTap::kInput, inL, inR, frames);
 
   // The block runs in stretches that end wherever any line wraps, so that within one the lines are plain arrays.
   // Each frame still sees exactly the operations of the per-sample filters, in their order.
@@ -354,7 +354,7 @@ void LumivexVerbKernel::Process(float** inputs, long, float** outputs, long, uns
     done += n;
   }
 
-  if (mMeter && mMeterTap == MeterTap::kOutput) mMeter->process(outL, outR, frames);
+  MeterPass(MeterTap::kOutput, outL, outR, frames);
   mSensor.processOutputBlock(outL, outR, frames);
 
   // A non-finite input sample reaches the tone states at once and stays there; clear everything it may have

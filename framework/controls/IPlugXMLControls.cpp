@@ -41,7 +41,7 @@ int ReadWord(const TiXmlElement* element, const char* name, const char* const* w
   return i;
 }
 
-// Doubles kept as floats by the image store and the line knob must lie within the float range.
+// Doubles the image store keeps as floats must lie within the float range.
 float ToFloat(double v)
 {
   return (float)(v > FLT_MAX ? FLT_MAX : (v < -FLT_MAX ? -FLT_MAX : v));
@@ -138,12 +138,12 @@ IControl* BuildKnobLine(TiXmlElement* e, IPlugBase* plug, IGraphics*)
   const IColor color = IPlugXML::CreateIColorFromXML(e);
   const IRECT r = IPlugXML::CreateIRECTFromXML(e);
   const int param = ParamOf(IPlugXML::CreateParamBindingFromXML(e, plug));
-  const double inner = ToFloat(IPlugXML::Read<double>(e, "inner_radius"));
-  const double outer = ToFloat(IPlugXML::Read<double>(e, "outer_radius"));
+  const double inner = IPlugXML::Read<double>(e, "inner_radius");
+  const double outer = IPlugXML::Read<double>(e, "outer_radius");
   const EDirection direction = IPlugXML::CreateEDirectionFromXML(e);
   const double gearing = IPlugXML::ReadGearing(e);
-  return new IKnobLineControl(plug, r, param, &color, inner, outer, ToFloat(minAngle), ToFloat(maxAngle), direction,
-                              gearing, discrete);
+  // The control keeps its radii and angles as floats and limits them to the float range itself.
+  return new IKnobLineControl(plug, r, param, &color, inner, outer, minAngle, maxAngle, direction, gearing, discrete);
 }
 
 IControl* BuildKnobRotater(TiXmlElement* e, IPlugBase* plug, IGraphics* g)

@@ -79,6 +79,12 @@ public:
   static void clearBytes(unsigned char* p, unsigned long n);
 
 protected:
+  // A pass of the handed-over meter over a block, when it listens at `tap`. Audio thread.
+  void MeterPass(MeterTap tap, const float* left, const float* right, unsigned long frames)
+  {
+    if (mMeter && mMeterTap == tap) mMeter->process(left, right, frames);
+  }
+
   bool mActive;
   KernelInfo* mInfo;
   unsigned long mInfoSize;
