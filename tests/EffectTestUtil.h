@@ -7,15 +7,39 @@
 #include "plug/IPlugFactory.h"
 #include "plug/IPlugResources.h"
 
+#include <tinyxml.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace fxtest
 {
+// The bundle the build stages beside the plug-ins, holding the descriptions and images.
+inline constexpr char kStagedBundle[] = "Orvanne Plug-in Suite.component";
+
+// The resources folder of the bundle beside the plug-ins in `folder`, laid out as the build stages it.
+inline std::filesystem::path ResourceFolder(const std::filesystem::path& folder)
+{
+  return folder / kStagedBundle / "Contents" / "Resources";
+}
+
+// The resources folder of the staged bundle.
+inline std::filesystem::path StagedResourceFolder() { return ResourceFolder(ORVANNE_STAGE_DIR); }
+
 inline IPlugResources* StagedResources(const char* xmlFile)
 {
-  return new IPlugResources(ORVANNE_STAGE_DIR, "Orvanne Plug-in Suite.component", xmlFile);
+  return new IPlugResources(ORVANNE_STAGE_DIR, kStagedBundle, xmlFile);
+}
+
+// An integer attribute of a description's element; 0 when it is missing.
+inline int Int(const TiXmlElement* e, const char* name)
+{
+  int v = 0;
+  e->QueryIntAttribute(name, &v);
+  return v;
 }
 
 struct Sent

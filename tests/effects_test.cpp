@@ -94,7 +94,7 @@ const EffectKind kEffects[] = {
 std::string FixtureFolder(const std::string& tag, const char* xmlFile, const std::string& text)
 {
   const fs::path folder = fs::path(testing::TempDir()) / ("orvanne-" + std::to_string(getpid()) + "-" + tag);
-  const fs::path resources = folder / Orvanne::kBundleName / "Contents" / "Resources";
+  const fs::path resources = fxtest::ResourceFolder(folder);
   fs::create_directories(resources);
   std::ofstream(resources / xmlFile, std::ios::binary | std::ios::trunc) << text;
   return folder.string();
@@ -103,7 +103,7 @@ std::string FixtureFolder(const std::string& tag, const char* xmlFile, const std
 // The staged description of an effect with only its first `keep` parameters.
 std::string Truncated(const EffectKind& kind, int keep)
 {
-  std::ifstream file(fs::path(ORVANNE_STAGE_DIR) / Orvanne::kBundleName / "Contents" / "Resources" / kind.xml);
+  std::ifstream file(fxtest::StagedResourceFolder() / kind.xml);
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const std::string cut = "<parameter id=\"" + std::to_string(keep) + "\"";
   const size_t from = text.find(cut), to = text.find("<controls");
@@ -171,11 +171,11 @@ std::string Edited(const EffectKind& kind, const std::string& from, const std::s
 std::string FixtureWithImages(const std::string& tag, const EffectKind& kind, const std::string& text)
 {
   const std::string folder = FixtureFolder(tag, kind.xml, text);
-  const fs::path staged = fs::path(ORVANNE_STAGE_DIR) / Orvanne::kBundleName / "Contents" / "Resources";
+  const fs::path staged = fxtest::StagedResourceFolder();
   for (const auto& entry : fs::directory_iterator(staged))
     if (entry.path().extension() == ".png")
       fs::copy_file(entry.path(),
-                    fs::path(folder) / Orvanne::kBundleName / "Contents" / "Resources" / entry.path().filename(),
+                    fxtest::ResourceFolder(folder) / entry.path().filename(),
                     fs::copy_options::overwrite_existing);
   return folder;
 }
@@ -225,7 +225,7 @@ TEST(Effects, RunningOutOfMemoryWhileMadeGivesNothingOrAWholeInstance)
     for (long k = 0; !made && k < 100000; ++k)
     {
       // The description is read first: the XML library does not survive a failed allocation of its own.
-      IPlugResources* pResources = new IPlugResources(ORVANNE_STAGE_DIR, Orvanne::kBundleName, kind.xml);
+      IPlugResources* pResources = fxtest::StagedResources(kind.xml);
       std::unique_ptr<IPlugBase> plug;
       {
         failalloc::Scope scope(k);

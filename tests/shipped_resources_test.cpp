@@ -24,7 +24,7 @@
 
 namespace
 {
-const std::string kResources = std::string(ORVANNE_STAGE_DIR) + "/Orvanne Plug-in Suite.component/Contents/Resources/";
+const std::string kResources = fxtest::StagedResourceFolder().string() + "/";
 
 struct Shipped
 {
@@ -43,12 +43,7 @@ Shipped Of(size_t meters)
 const Shipped kShipped[] = {Of<Orvanne::Equaliser>(1), Of<Orvanne::Compressor>(2), Of<Orvanne::Gate>(2),
                             Of<Orvanne::Reverb>(1)};
 
-int Int(const TiXmlElement* e, const char* name)
-{
-  int v = 0;
-  e->QueryIntAttribute(name, &v);
-  return v;
-}
+using fxtest::Int;
 
 class ShippedResources : public ::testing::TestWithParam<Shipped>
 {

@@ -2,6 +2,7 @@
 // description lies inside its editor, and every control that draws changes the background where it lies.
 #include <gtest/gtest.h>
 
+#include "EffectTestUtil.h"
 #include "PngLoader.h"
 #include "RunCommand.h"
 
@@ -14,14 +15,9 @@
 
 namespace
 {
-const std::string kResources = std::string(ORVANNE_STAGE_DIR) + "/Orvanne Plug-in Suite.component/Contents/Resources/";
+const std::string kResources = fxtest::StagedResourceFolder().string() + "/";
 
-int Int(const TiXmlElement* e, const char* name)
-{
-  int v = 0;
-  e->QueryIntAttribute(name, &v);
-  return v;
-}
+using fxtest::Int;
 
 class EffectPicture : public ::testing::TestWithParam<const char*>
 {
