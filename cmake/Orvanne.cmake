@@ -132,7 +132,9 @@ endfunction()
 # plug-in and the effect's tests link (never a static library: nothing references the unit, so the linker would
 # drop it and its factory with it). The sources and the XML file are published, as absolute paths, in the global
 # properties ORVANNE_EFFECT_SOURCES_<NAME> and ORVANNE_EFFECT_XML_<NAME>, so that another build (the RTAS
-# bundle) can compile the same sources with its own switch and stage the same description.
+# bundle) can compile the same sources with its own switch and stage the same description. The names of the
+# effects are listed in ORVANNE_EFFECTS, and each one's "<target>|<unique ID>|<output name>" in
+# ORVANNE_EFFECT_MODULE_<NAME>, so that another module of the same effect can be built (the benchmarks').
 set(ORVANNE_EFFECTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../effects)
 function(orvanne_effect name)
   cmake_parse_arguments(ARG "" "TARGET;UNIQUE_ID;OUTPUT_NAME;XML;KERNEL" "SOURCES" ${ARGN})
@@ -144,6 +146,8 @@ function(orvanne_effect name)
   get_filename_component(xml "${ARG_XML}" ABSOLUTE)
   set_property(GLOBAL PROPERTY ORVANNE_EFFECT_SOURCES_${name} ${sources})
   set_property(GLOBAL PROPERTY ORVANNE_EFFECT_XML_${name} "${xml}")
+  set_property(GLOBAL APPEND PROPERTY ORVANNE_EFFECTS ${name})
+  set_property(GLOBAL PROPERTY ORVANNE_EFFECT_MODULE_${name} "${ARG_TARGET}|${ARG_UNIQUE_ID}|${ARG_OUTPUT_NAME}")
 
   add_library(${ARG_TARGET}_effect OBJECT ${sources})
   target_include_directories(${ARG_TARGET}_effect PUBLIC ${ORVANNE_EFFECTS_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
