@@ -647,6 +647,23 @@ TEST_F(VstDispatcher, RatesAndBlockSizesFromTheHostAreChecked)
   EXPECT_EQ(mPlug->GetBlockSize(), 256);
 }
 
+TEST_F(VstDispatcher, ABlockSizeAboveTheLargestIsHeldAtIt)
+{
+  mHost.Open(44100.0, 256);
+  for (VstIntPtr large : {VstIntPtr(IPlugBase::kMaxBlockSize) + 1, VstIntPtr(16) * IPlugBase::kMaxBlockSize})
+  {
+    mHost.Dispatch(effSetBlockSize, 0, large);
+    EXPECT_EQ(mPlug->GetBlockSize(), IPlugBase::kMaxBlockSize) << large;
+  }
+  // Below the bound a host block still runs in one call.
+  const int frames = 4096;
+  HostBuffers<float> in(2, frames), out(2, frames);
+  in.Fill(0.25f);
+  mHost.ProcessReplacing(in.Get(), out.Get(), frames);
+  EXPECT_EQ(mPlug->mSeenFrames, std::vector<int>{frames});
+  EXPECT_EQ(out[1], in[1]);
+}
+
 TEST_F(VstDispatcher, ProcessEntriesSliceLongCallsAndPassThrough)
 {
   const int block = 16, frames = 2 * block + 3;

@@ -401,7 +401,9 @@ void IPlugBase::SetSampleRate(double sampleRate)
 
 void IPlugBase::SetBlockSize(int blockSize)
 {
-  if (blockSize <= 0 || blockSize == mBlockSize) return;
+  if (blockSize <= 0) return;
+  blockSize = std::min(blockSize, kMaxBlockSize);
+  if (blockSize == mBlockSize) return;
   auto resize = [blockSize](auto& channels, auto entryOf) {
     for (int i = 0; i < channels.GetSize(); ++i)
     {

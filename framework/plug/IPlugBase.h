@@ -46,6 +46,12 @@ public:
   };
 
   static const int kStringSize = 128;
+  // The largest block the plug keeps buffers for: a host asking for more gets this, and its longer blocks run in
+  // slices of it, as any block longer than the block size does. 8192 frames is the largest buffer hosts offer
+  // for playback and use for offline renders, so their blocks still run in one call; its buffers (48 bytes a
+  // frame for a stereo effect, 384 KiB) are allocated and cleared under the plug mutex in well under a block's
+  // time, where a size taken from the host unchecked could stall the audio thread for seconds or exhaust memory.
+  static constexpr int kMaxBlockSize = 8192;
   // The tail every effect reports unless it rings longer.
   static const int kDefaultTailSize = 1024;
 
@@ -265,7 +271,8 @@ public:
 
   // A changed rate is stored and OnSampleRateChanged runs.
   void SetSampleRate(double sampleRate);
-  // Reallocates the scratch buffers (the only place audio memory is allocated); n <= 0 is ignored.
+  // Reallocates the scratch buffers (the only place audio memory is allocated); n <= 0 is ignored, a size above
+  // kMaxBlockSize is taken as kMaxBlockSize.
   void SetBlockSize(int blockSize);
   void SetHost(const char* productName, int version);
 

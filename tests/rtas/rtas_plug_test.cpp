@@ -151,18 +151,21 @@ TEST(RTASPlug, GesturesAndAutomationReachTheParameterControlsOnly)
 
 TEST(RTASPlug, TakesTheBlockSizeTheDAEGivesOrThirtyTwo)
 {
+  constexpr int kLargest = IPlugBase::kMaxBlockSize;
   const struct
   {
     bool available;
-    int answer, expected;
-  } cases[] = {{false, 0, 32}, {true, 0, 32}, {true, -5, 32}, {true, 64, 64}, {true, 1024, 1024}};
+    int answer, expected, plugExpected;
+  } cases[] = {{false, 0, 32, 32}, {true, 0, 32, 32}, {true, -5, 32, 32}, {true, 64, 64, 64}, {true, 1024, 1024, 1024},
+               // Above its largest block the plug holds that one, and slices the DAE's blocks.
+               {true, 16 * kLargest, 16 * kLargest, kLargest}};
   for (const auto& c : cases)
   {
     RTASHost host;
     host.mGroup.SetDAEBlockSize(c.available, c.answer);
     auto process = host.Create(FakeRTASPlug::kID);
     EXPECT_EQ(process->GetBlockSize(), c.expected);
-    EXPECT_EQ(process->GetPlug()->GetBlockSize(), c.expected);
+    EXPECT_EQ(process->GetPlug()->GetBlockSize(), c.plugExpected) << c.answer;
   }
 }
 
