@@ -1,8 +1,8 @@
 // Does the audio thread wait while the editor opens, is used and closes? A host-like check: each plug-in is loaded
 // with dlopen, an audio thread runs blocks of 64 frames paced in real time (48 kHz, one block every 1.333 ms,
-// stereo noise in) and times every processReplacing call, while the host's GUI thread opens the editor, idles it
-// at 40 Hz, lets a pointer click and drag across it, and closes and reopens it. Printed per plug-in: the longest
-// call with no editor yet, during the cold (first) open up to its first idle, and over the whole run.
+// noise into every input) and times every processReplacing call, while the host's GUI thread opens the editor,
+// idles it at 40 Hz, lets a pointer click and drag across it, and closes and reopens it. Printed per plug-in: the
+// longest call with no editor yet, during the cold (first) open up to its first idle, and over the whole run.
 //
 //   editor_stall [--x11 | --headless] [--quiet S] [--reopens N] [--hold S] [PLUGIN.so...]
 //
@@ -88,17 +88,19 @@ void RunAudio(TestHost& host, const std::atomic<int>& phase, const std::atomic<b
   param.sched_priority = 10;
   report.realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
 
-  // One second of noise at -6 dBFS, cycled.
+  // One second of noise at -6 dBFS, cycled, into every input the plug-in has (a side chain too); a buffer for
+  // every output.
   const int cycle = (int)kRate / kBlock * kBlock;
+  const int nIn = std::max(host.NumInputs(), 1), nOut = std::max(host.NumOutputs(), 1);
   dsptest::Noise noise(7u);
-  HostBuffers<float> source(2, cycle), in(2, kBlock), out(2, kBlock);
-  for (int c = 0; c < 2; ++c) source[c] = noise.block((size_t)cycle, 0.5f);
+  HostBuffers<float> source(nIn, cycle), in(nIn, kBlock), out(nOut, kBlock);
+  for (int c = 0; c < nIn; ++c) source[c] = noise.block((size_t)cycle, 0.5f);
 
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kBlock / kRate));
   auto next = Clock::now();
   for (int offset = 0; !stop.load(std::memory_order_relaxed); offset = (offset + kBlock) % cycle)
   {
-    for (int c = 0; c < 2; ++c) std::copy_n(source[c].data() + offset, kBlock, in[c].data());
+    for (int c = 0; c < nIn; ++c) std::copy_n(source[c].data() + offset, kBlock, in[c].data());
     const auto start = Clock::now();
     host.ProcessReplacing(in.Get(), out.Get(), kBlock);
     const double ms = Ms(Clock::now() - start);
