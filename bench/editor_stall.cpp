@@ -55,8 +55,8 @@ struct Options
   std::vector<std::string> plugins;
 };
 
-// What the GUI thread is doing; a block is counted in the phase that holds when its call returns (phases only
-// advance, so a call that waited for the open is counted in the open).
+// What the GUI thread is doing. A call is counted in the cold open when it overlaps it at all (a call that waited
+// for the open may return only after it), else in the phase that holds when it returns; phases only advance.
 enum Phase
 {
   kNoEditor,
@@ -101,10 +101,12 @@ void RunAudio(TestHost& host, const std::atomic<int>& phase, const std::atomic<b
   for (int offset = 0; !stop.load(std::memory_order_relaxed); offset = (offset + kBlock) % cycle)
   {
     for (int c = 0; c < nIn; ++c) std::copy_n(source[c].data() + offset, kBlock, in[c].data());
+    const int startPhase = phase.load(std::memory_order_acquire);
     const auto start = Clock::now();
     host.ProcessReplacing(in.Get(), out.Get(), kBlock);
     const double ms = Ms(Clock::now() - start);
-    const int p = phase.load(std::memory_order_acquire);
+    const int endPhase = phase.load(std::memory_order_acquire);
+    const int p = startPhase <= kColdOpen && endPhase >= kColdOpen ? kColdOpen : endPhase;
     report.longestMs[p] = std::max(report.longestMs[p], ms);
     report.longestOverallMs = std::max(report.longestOverallMs, ms);
     ++report.blocks;
