@@ -5,6 +5,7 @@
 
 #include "EditorTestFakes.h"
 #include "HeadlessSystem.h"
+#include "TempFolder.h"
 #include "TextRenderer.h"
 #include "editor/IGraphicsMac.h"
 
@@ -146,13 +147,12 @@ TEST(TextRenderer, WidthGrowsWithTheTextAndSizesBelowOneAreOne)
 
 TEST(TextRenderer, WithNoFontAtAllItDrawsNothingAndSaysSo)
 {
-  char dir[] = "/tmp/orvanne_nofont_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string conf = std::string(dir) + "/fonts.conf";
+  const std::string dir = TempFolder();
+  const std::string conf = dir + "/fonts.conf";
   std::FILE* f = std::fopen(conf.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>", f);
-  std::fputs(dir, f);
+  std::fputs(dir.c_str(), f);
   std::fputs("</cachedir></fontconfig>\n", f);
   std::fclose(f);
   const char* old = std::getenv("FONTCONFIG_FILE");
@@ -171,8 +171,6 @@ TEST(TextRenderer, WithNoFontAtAllItDrawsNothingAndSaysSo)
     setenv("FONTCONFIG_FILE", saved.c_str(), 1);
   else
     unsetenv("FONTCONFIG_FILE");
-  std::remove(conf.c_str());
-  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 // ---- Through the editor ----

@@ -5,6 +5,7 @@
 
 #include "HostBuffers.h"
 #include "PluginModule.h"
+#include "TempFolder.h"
 #include "TestHost.h"
 
 #include <atomic>
@@ -83,7 +84,7 @@ TEST(VstTestPlugResources, FoundBesideTheModuleOnly)
 {
   const fs::path staged = ORVANNE_TEST_PLUGIN;
   const fs::path bundle = staged.parent_path() / "Orvanne Plug-in Suite.component";
-  const fs::path folder = fs::temp_directory_path() / ("orvanne-vst-" + std::to_string(::getpid()));
+  const fs::path folder = fs::path(TempFolder()) / "copies";
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path copy = folder / staged.filename();

@@ -7,6 +7,7 @@
 #include "EditorTestFakes.h"
 #include "HeadlessSystem.h"
 #include "PngEncoder.h"
+#include "TempFolder.h"
 #include "editor/EditorView.h"
 #include "editor/IGraphicsMac.h"
 #include "editor/ViewPopupMenu.h"
@@ -814,12 +815,11 @@ TEST(ChildProcess, ArgumentsReachTheProgramUnchangedAndOutcomesAreTold)
 
 TEST_F(WindowLayer, ImagesComeFromTheResourceFolder)
 {
-  char dir[] = "/tmp/orvanne_window_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string dir = TempFolder();
   raster::MemoryBitmap knob(3, 2);
   knob.Row(1)[2] = raster::MakePixel(255, 1, 2, 3);
-  ASSERT_TRUE(raster::WritePng(knob, std::string(dir) + "/knob.png"));
-  BundleRegistry::Register("test.window.images", dir);
+  ASSERT_TRUE(raster::WritePng(knob, dir + "/knob.png"));
+  BundleRegistry::Register("test.window.images", dir.c_str());
   WindowPlug plug(new IPlugResources("test.window.images", nullptr, nullptr));
   IGraphicsMac gui(&plug, 10, 10);
   std::unique_ptr<raster::Bitmap> loaded = gui.OSLoadBitmap(0, "knob.png");
@@ -828,10 +828,8 @@ TEST_F(WindowLayer, ImagesComeFromTheResourceFolder)
   EXPECT_EQ(loaded->Row(1)[2], raster::MakePixel(255, 1, 2, 3));
   EXPECT_EQ(gui.OSLoadBitmap(0, "missing.png"), nullptr);
   EXPECT_EQ(gui.OSLoadIcon(0, 32, nullptr), nullptr);
-  EXPECT_NE(gui.OSLoadIcon(0, 32, (std::string(dir) + "/knob.png").c_str()), nullptr);
-  EXPECT_EQ(gui.OSExtractIconFromApplication(0, 32, dir), nullptr);
-  std::remove((std::string(dir) + "/knob.png").c_str());
-  rmdir(dir);
+  EXPECT_NE(gui.OSLoadIcon(0, 32, (dir + "/knob.png").c_str()), nullptr);
+  EXPECT_EQ(gui.OSExtractIconFromApplication(0, 32, dir.c_str()), nullptr);
 
   // No location: null, and the store's exception with its exact text.
   WindowPlug bare;
