@@ -221,11 +221,14 @@ TEST(RTASControls, AutomationQueryAnswersForBypassAndParametersOnly)
 {
   RTASHost host;
   auto process = host.Insert(kTestPlugID);
+  // The answer is the parameter's flag as it is now, which the control's own, copied when it was built, is not.
+  process->GetPlug()->GetParam(0)->mAutomatable = false;
+  process->GetPlug()->GetParam(5)->mAutomatable = true;
   const struct
   {
     int index;
     short automatable;
-  } cases[] = {{1, 1}, {2, 1}, {7, 0}, {6, 1}, {0, 0}, {-1, 0}, {8, 0}};
+  } cases[] = {{1, 1}, {2, 0}, {7, 1}, {6, 1}, {0, 0}, {-1, 0}, {8, 0}};
   for (const auto& c : cases)
   {
     short automatable = 9;
@@ -233,6 +236,14 @@ TEST(RTASControls, AutomationQueryAnswersForBypassAndParametersOnly)
     EXPECT_EQ(automatable, c.automatable) << c.index;
   }
   EXPECT_EQ(process->IsControlAutomatable(1, nullptr), 0);
+
+  // Without a plug nothing is automatable, whatever controls the library holds.
+  IPlugNoUIProcessRTAS plugless(FourCharCode('n', 'o', 'n', 'e'));
+  plugless.AddControl(
+    new CPluginControl_OnOff(IPlugNoUIProcess::kBypassControlID, "Byp", false, true, nullptr, nullptr));
+  short automatable = 9;
+  EXPECT_EQ(plugless.IsControlAutomatable(1, &automatable), 0);
+  EXPECT_EQ(automatable, 0);
 }
 
 TEST(RTASControls, ThePointQueryNamesTheParameterControlUnderThePoint)
