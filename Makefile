@@ -12,12 +12,16 @@ deps:
 test-deps:
 	bash scripts/install-deps --tests
 
+# BUILD_TARGETS narrows the build; empty builds everything (the tests need it all).
+BUILD_TARGETS ?=
+
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) $(if $(BUILD_TARGETS),--target $(BUILD_TARGETS))
 
+# Only what is installed: the plug-ins with their resources.
 install: deps
-	$(MAKE) build
+	$(MAKE) build BUILD_TARGETS=orvanne_plugins
 	cmake --install $(BUILD) --prefix "$(VSTDIR)"
 	@bash scripts/report-install "$(VSTDIR)"
 
@@ -26,4 +30,4 @@ test: test-deps
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-tsan

@@ -201,8 +201,10 @@ CCustomView* IPlugNoUIProcess::CreateEditorView()
   }
   catch (...)
   {
-    // An earlier embedded view still points at the adapter: it must not outlive that link.
+    // An earlier embedded view still points at the adapter: it must not outlive that link. The library deletes
+    // that view once it takes the null answer, so the process must not keep it either.
     DropCustomUI();
+    mNoUIView = nullptr;
     return nullptr;
   }
 }

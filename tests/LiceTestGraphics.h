@@ -8,6 +8,7 @@
 #include "PngLoader.h"
 #include "PngWriter.h"
 #include "RasterBitmap.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -67,34 +68,6 @@ inline raster::MemoryBitmap MakeImage(int w, int h, const Painter& paint)
 inline raster::Pixel Coded(int x, int y, int tag = 7)
 {
   return raster::MakePixel(255, x, y, tag);
-}
-
-// A fresh folder under TMPDIR (or /tmp) for this process's fixture files, removed when the process ends.
-inline const std::string& TempFolder()
-{
-  struct Folder
-  {
-    std::string path = "."; // the working folder when no temporary folder can be made
-    bool made = false;
-    Folder()
-    {
-      const char* base = std::getenv("TMPDIR");
-      std::string pattern = std::string(base && *base ? base : "/tmp") + "/lice_test_XXXXXX";
-      if (mkdtemp(&pattern[0]))
-      {
-        path = pattern;
-        made = true;
-      }
-    }
-    ~Folder()
-    {
-      std::error_code ignored;
-      if (made)
-        std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return folder.path;
 }
 
 // Writes the bitmap as a PNG fixture; answers its path.

@@ -1,17 +1,14 @@
 // Test helper: writes an XML description into the test's temporary folder, for cases too small to keep as files.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "TempFolder.h"
 
 #include <fstream>
 #include <string>
 
 inline std::string WriteTempXml(const std::string& name, const std::string& text)
 {
-  // ctest runs test processes side by side in one temporary folder: keep each process's files apart.
-  const std::string path = testing::TempDir() + "/orvanne-" + std::to_string(getpid()) + "-" + name;
+  const std::string path = TempFolder() + "/" + name;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   return path;
 }

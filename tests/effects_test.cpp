@@ -9,6 +9,7 @@
 #include "Gate.h"
 #include "HeadlessSystem.h"
 #include "Reverb.h"
+#include "TempFolder.h"
 #include "VstOpcodes.h"
 #include "XmlFixture.h"
 #include "dsp/PPMAnalyser.h"
@@ -93,7 +94,7 @@ const EffectKind kEffects[] = {
 // A resources folder holding one description, laid out as the staged bundle.
 std::string FixtureFolder(const std::string& tag, const char* xmlFile, const std::string& text)
 {
-  const fs::path folder = fs::path(testing::TempDir()) / ("orvanne-" + std::to_string(getpid()) + "-" + tag);
+  const fs::path folder = fs::path(TempFolder()) / tag;
   const fs::path resources = fxtest::ResourceFolder(folder);
   fs::create_directories(resources);
   std::ofstream(resources / xmlFile, std::ios::binary | std::ios::trunc) << text;

@@ -217,3 +217,47 @@ TEST(EqualiserEffect, WholePlugInAnswersAsItsSettingsSay)
     EXPECT_NEAR(SineGainDb(eq, c.hz), c.db, 0.05) << c.what;
   }
 }
+
+// Nothing is heard through the filters before they first run, so whatever the host does until then (its rate, then
+// each parameter in turn, as the RTAS library inserts; the power off meanwhile), the designs land whole with the
+// filters' first block: a flat equaliser never lifts its input. From then on a change glides over 512 samples.
+TEST(EqualiserEffect, DesignsLandWithTheFiltersFirstBlockAndGlideAfterIt)
+{
+  const double rate = 48000.0, hz = 400.0;
+  const int frames = 6144, start = 4096;
+  HostBuffers<double> in(2, frames), out(2, frames);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < frames; ++i) in[c][i] = 1.28 * std::sin(2.0 * M_PI * hz * i / rate + c);
+  auto peak = [&](int from, int to) {
+    double p = 0.0;
+    for (int c = 0; c < 2; ++c)
+      for (int i = from; i < to; ++i) p = std::max(p, std::fabs(out[c][i]));
+    return p;
+  };
+  for (bool offFirst : {false, true})
+  {
+    SCOPED_TRACE(offFirst ? "the power off for the first block" : "the power on");
+    fxtest::Recording<Equaliser> eq;
+    eq.SetSampleRate(rate);
+    if (offFirst)
+    {
+      eq.Change(Equaliser::kPower, 0.0);
+      eq.ProcessDoubleReplacing(in.Get(), out.Get(), 512);
+      for (int p = 1; p < Equaliser::kNumParams; ++p) eq.OnParamChange(p);
+      eq.Change(Equaliser::kPower, 1.0);
+    }
+    else
+      eq.OnParamReset();
+    for (int done = 0; done < start; done += 512) eq.ProcessDoubleReplacing(in.Get(done), out.Get(done), 512);
+    EXPECT_LE(peak(0, start), 1.28 + 1e-6);
+
+    // +12 dB at the sine's own frequency: a quarter of the way through the glide the sine has not yet come up by
+    // half of it; once landed and settled it stands 12 dB up.
+    eq.ChangeValue(Equaliser::kLowMidFreq, hz);
+    eq.ChangeValue(Equaliser::kLowMidGain, 12.0);
+    for (int done = start; done < frames; done += 512) eq.ProcessDoubleReplacing(in.Get(done), out.Get(done), 512);
+    const double lifted = 1.28 * std::pow(10.0, 12.0 / 20.0);
+    EXPECT_LT(peak(start, start + 128), 1.28 + 0.5 * (lifted - 1.28));
+    EXPECT_NEAR(peak(start + 1536, frames), lifted, 1e-3 * lifted);
+  }
+}

@@ -161,7 +161,7 @@ TEST(ImageStore, FailedLoadsThrowStoreNothingAndAreTriedAgain)
     EXPECT_EQ(g.LoadIBitmap(id, path.c_str()).mData, bm.mData);
     EXPECT_EQ(g.mDecodes, before + 1);
   }
-  EXPECT_THROW(g.LoadIBitmap(id, (lice_test::TempFolder() + "/missing.png").c_str()), std::runtime_error);
+  EXPECT_THROW(g.LoadIBitmap(id, (TempFolder() + "/missing.png").c_str()), std::runtime_error);
   EXPECT_EQ(ImageStore::Instance().Load(id, "x", 1, IBitmap::kStackVertical, true, nullptr).mData, nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RunCommand.h"
+#include "TempFolder.h"
 
 #include <unistd.h>
 
@@ -35,7 +36,7 @@ std::string Contents(const fs::path& path)
 
 fs::path Scratch(const char* name)
 {
-  return fs::path(testing::TempDir()) / ("orvanne-imagegen-" + std::to_string(getpid()) + "-" + name);
+  return fs::path(TempFolder()) / name;
 }
 } // namespace
 

@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
     LawRow{kLawExp, 0, 1, 0.5, 0.62011450695827752, 0.5}, LawRow{kLawExp, 0, 1, 9, 1, 1},
     LawRow{kLawPower2, 0, 4, 0.5, 3.0874628412503395, 0.5}, LawRow{kLawPower2, 0, 4, -1, 0, 0},
     LawRow{kLawPower10, 0, 2, 0.5, 1.7032913781186614, 0.5}, LawRow{kLawPower10, 0, 2, 1.01, 2, 1},
+    // Ranges whose powers leave the double range (e^20000, e^-1000) follow the same laws.
+    LawRow{kLawExp, 20, 20000, 0.5, 20000 - std::log(2.0), 0.5},
+    LawRow{kLawPower2, 20, 20000, 0.5, 19999, 0.5},
+    LawRow{kLawPower10, 20, 20000, 0.5, 20000 + std::log10(0.5), 0.5},
+    LawRow{kLawExp, 0, 2000, std::exp(-10.0), 1990, std::exp(-10.0)},
+    LawRow{kLawExp, -2000, -1000, 0.25, -1000 + std::log(0.25), 0.25},
     LawRow{kLawSquare, 0, 100, 0.5, 25, 0.5}, LawRow{kLawSquare, 10, 110, 0.1, 11, 0.1},
     LawRow{kLawSquare, 0, 100, -2, 0, 0},
     LawRow{kLawDB, -60, 0, 0.5, -15, 0.5}, LawRow{kLawDB, -60, 0, 1, 0, 1}, LawRow{kLawDB, -60, 0, -1, -60, 0},

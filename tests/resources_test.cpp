@@ -4,6 +4,7 @@
 #include "plug/IPlugResources.h"
 #include "plug/IPlugXML.h"
 #include "plug/ModuleFolder.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST(ResourcesLocation, EmptyBundleOrFolderLooksUpBundleIdentifier)
 TEST(ResourcesLocation, LoadsDescriptionFromBundleResources)
 {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(testing::TempDir()) / ("orvanne resources test " + std::to_string(getpid()));
+  const fs::path folder = fs::path(TempFolder()) / "orvanne resources test";
   const fs::path dir = folder / kBundle / "Contents" / "Resources";
   fs::create_directories(dir);
   fs::copy_file(fs::path(ORVANNE_TEST_DATA) / "xml_three_params.xml", dir / "gate.xml",

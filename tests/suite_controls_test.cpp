@@ -223,10 +223,10 @@ protected:
     mPlug.GetParam(2)->InitDouble("other", 0.0, 0.0, 1.0, 0.0, true, false, "", "");
     mStrip = Resource(WriteStrip("knob11.png", 60, 60, 11), 11);
   }
-  WarpedKnobControl* Knob(const std::string& bindings)
+  WarpedKnobControl* Knob(const std::string& bindings, const std::string& law = "LOG")
   {
-    Load("<control class=\"WarpedKnobControl\" x=\"10\" y=\"10\" law=\"LOG\" direction=\"Vertical\" gearing=\"4\">" +
-         mStrip + bindings + "</control>");
+    Load("<control class=\"WarpedKnobControl\" x=\"10\" y=\"10\" law=\"" + law +
+         "\" direction=\"Vertical\" gearing=\"4\">" + mStrip + bindings + "</control>");
     return Last<WarpedKnobControl>();
   }
   void Drag(int dy)
@@ -288,6 +288,32 @@ TEST_F(WarpedKnob, LogLawOverARangeReachingZeroFallsBackToLinear)
   EXPECT_NEAR(mPlug.GetParam(1)->GetNormalized(), 0.5, 1e-12);
   EXPECT_NEAR(knob->WarpPosition(), 0.5, 1e-12);
 }
+
+// base^20000 leaves the double range; the knob still follows its law there. Half way it stands for
+// log_base((base^min + base^max) / 2), which is max + log_base(1/2) well within a rounding.
+struct PowerWarp
+{
+  const char* law;
+  double base;
+};
+
+class WarpedKnobPowerLaw : public WarpedKnob, public ::testing::WithParamInterface<PowerWarp>
+{
+};
+
+TEST_P(WarpedKnobPowerLaw, FollowsItsLawOverARangeWhosePowersOverflow)
+{
+  WarpedKnobControl* knob = Knob("<param_binding id=\"1\"/>", GetParam().law);
+  Drag(-120); // half way in the warp law
+  EXPECT_NEAR(mPlug.GetParam(1)->mValue, 20000.0 + std::log(0.5) / std::log(GetParam().base), 1e-6);
+  EXPECT_NEAR(knob->WarpPosition(), 0.5, 1e-9);
+  mGui->Tick();
+  EXPECT_EQ(FrameAt(mGui, 11, 11), FilmStripFrame(knob->mBitmap, 0.5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, WarpedKnobPowerLaw,
+                         ::testing::Values(PowerWarp{"exp", std::exp(1.0)}, PowerWarp{"power2", 2.0},
+                                           PowerWarp{"power10", 10.0}));
 
 TEST_F(SuiteControls, FactoryBuildsTheFiveSuiteWordsAndNothingElse)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginModule.h"
+#include "TempFolder.h"
 #include "WavFile.h"
 
 #include <dlfcn.h>
@@ -18,7 +19,7 @@ namespace
 {
 std::string TempPath(const char* name)
 {
-  return ::testing::TempDir() + "orvanne-" + std::to_string(getpid()) + "-" + name;
+  return TempFolder() + "/" + name;
 }
 
 // A canonical PCM file: 44-byte header, then interleaved little-endian samples of `bytes` bytes each.

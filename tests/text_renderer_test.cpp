@@ -5,6 +5,7 @@
 
 #include "EditorTestFakes.h"
 #include "HeadlessSystem.h"
+#include "TempFolder.h"
 #include "TextRenderer.h"
 #include "editor/IGraphicsMac.h"
 
@@ -110,6 +111,56 @@ TEST(TextRenderer, ClipsToTheRectangleAndTheClip)
     for (int x = 0; x < 60; ++x) ASSERT_EQ(low.Row(y)[x], kWhite) << x << "," << y;
 }
 
+// Glyphs that cannot reach the visible area are not rendered, and those that can are all drawn: a window
+// anywhere in a page of text holds exactly the whole drawing's ink.
+TEST(TextRenderer, RendersOnlyTheGlyphsThatCanReachTheClip)
+{
+  TextRenderer text;
+  std::string page;
+  for (int line = 0; line < 12; ++line) page += "The quick brown fox jumps over the lazy dog, gjpqy|\n";
+  const Rect rect{0, 0, 400, 200};
+  raster::MemoryBitmap whole = Paper(400, 200);
+  ASSERT_TRUE(text.Draw(whole, page.c_str(), kFont, 14, kInk, TextRenderer::kLeft, rect, rect));
+  const struct
+  {
+    Rect clip;
+    long most; // glyphs that may be rendered: those crossing the window, and a pixel beyond
+  } cases[] = {{{100, 60, 130, 80}, 16}, {{0, 0, 1, 200}, 13}, {{399, 0, 400, 17}, 2}, {{0, 199, 400, 200}, 55}};
+  for (const auto& c : cases)
+  {
+    raster::MemoryBitmap part = Paper(400, 200);
+    const long before = text.RenderedGlyphs();
+    ASSERT_TRUE(text.Draw(part, page.c_str(), kFont, 14, kInk, TextRenderer::kLeft, rect, c.clip));
+    EXPECT_LE(text.RenderedGlyphs() - before, c.most) << c.clip.L << "," << c.clip.T;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 400; ++x)
+      {
+        const bool inside = x >= c.clip.L && x < c.clip.R && y >= c.clip.T && y < c.clip.B;
+        ASSERT_EQ(part.Row(y)[x], inside ? whole.Row(y)[x] : kWhite) << x << "," << y;
+      }
+  }
+  // Every column and every row on its own: no glyph with ink there is left out.
+  for (int x = 0; x < 400; ++x)
+  {
+    raster::MemoryBitmap column = Paper(400, 200);
+    text.Draw(column, page.c_str(), kFont, 14, kInk, TextRenderer::kLeft, rect, Rect{x, 0, x + 1, 200});
+    for (int y = 0; y < 200; ++y) ASSERT_EQ(column.Row(y)[x], whole.Row(y)[x]) << x << "," << y;
+  }
+  for (int y = 0; y < 200; ++y)
+  {
+    raster::MemoryBitmap row = Paper(400, 200);
+    text.Draw(row, page.c_str(), kFont, 14, kInk, TextRenderer::kLeft, rect, Rect{0, y, 400, y + 1});
+    for (int x = 0; x < 400; ++x) ASSERT_EQ(row.Row(y)[x], whole.Row(y)[x]) << x << "," << y;
+  }
+  // A long text at a huge size: one glyph fits the rectangle, and only it is rendered.
+  raster::MemoryBitmap big = Paper(1600, 1600);
+  const long before = text.RenderedGlyphs();
+  ASSERT_TRUE(text.Draw(big, std::string(20000, 'W').c_str(), kFont, 1500, kInk, TextRenderer::kLeft,
+                        Rect{0, 0, 1600, 1600}, Rect{0, 0, 1600, 1600}));
+  EXPECT_LE(text.RenderedGlyphs() - before, 1);
+  EXPECT_GE(InkedRows(big), 1);
+}
+
 TEST(TextRenderer, WrapsAtSpacesAndBreaksWordsTooLongForTheWidth)
 {
   TextRenderer text;
@@ -146,13 +197,12 @@ TEST(TextRenderer, WidthGrowsWithTheTextAndSizesBelowOneAreOne)
 
 TEST(TextRenderer, WithNoFontAtAllItDrawsNothingAndSaysSo)
 {
-  char dir[] = "/tmp/orvanne_nofont_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string conf = std::string(dir) + "/fonts.conf";
+  const std::string dir = TempFolder();
+  const std::string conf = dir + "/fonts.conf";
   std::FILE* f = std::fopen(conf.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>", f);
-  std::fputs(dir, f);
+  std::fputs(dir.c_str(), f);
   std::fputs("</cachedir></fontconfig>\n", f);
   std::fclose(f);
   const char* old = std::getenv("FONTCONFIG_FILE");
@@ -171,8 +221,6 @@ TEST(TextRenderer, WithNoFontAtAllItDrawsNothingAndSaysSo)
     setenv("FONTCONFIG_FILE", saved.c_str(), 1);
   else
     unsetenv("FONTCONFIG_FILE");
-  std::remove(conf.c_str());
-  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 // ---- Through the editor ----

@@ -5,6 +5,7 @@
 #include "EffectTestUtil.h"
 #include "PngLoader.h"
 #include "RunCommand.h"
+#include "TempFolder.h"
 
 #include <tinyxml.h>
 
@@ -28,7 +29,7 @@ TEST_P(EffectPicture, ControlsLieInsideTheEditorAndDrawOverTheBackground)
 {
   const std::string effect = GetParam();
   const std::string module = std::string(ORVANNE_STAGE_DIR) + "/Orvanne " + effect + ".so";
-  const std::string out = testing::TempDir() + "orvanne_picture_" + effect + ".png";
+  const std::string out = TempFolder() + "/" + effect + ".png";
   const int status =
     RunCommand("'" + std::string(ORVANNE_TESTHOST_CLI) + "' screenshot '" + module + "' '" + out + "'", nullptr);
   ASSERT_NE(status, -1) << "the host could not be started";

@@ -4,6 +4,7 @@
 
 #include "PngLoader.h"
 #include "RunCommand.h"
+#include "TempFolder.h"
 #include "testplug/TestPassThrough.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ namespace
 {
 TEST(Screenshot, WritesTheEditorsFirstPictureAndTheTimeItTook)
 {
-  const std::string out = testing::TempDir() + "orvanne_screenshot_test.png";
+  const std::string out = TempFolder() + "/screenshot.png";
   std::string output;
   const int status = RunCommand(std::string("'") + ORVANNE_TESTHOST_CLI + "' screenshot '" + ORVANNE_TEST_PLUGIN + "' '" +
                            out + "'",

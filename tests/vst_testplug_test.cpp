@@ -5,6 +5,7 @@
 
 #include "HostBuffers.h"
 #include "PluginModule.h"
+#include "TempFolder.h"
 #include "TestHost.h"
 
 #include <atomic>
@@ -83,7 +84,7 @@ TEST(VstTestPlugResources, FoundBesideTheModuleOnly)
 {
   const fs::path staged = ORVANNE_TEST_PLUGIN;
   const fs::path bundle = staged.parent_path() / "Orvanne Plug-in Suite.component";
-  const fs::path folder = fs::temp_directory_path() / ("orvanne-vst-" + std::to_string(::getpid()));
+  const fs::path folder = fs::path(TempFolder()) / "copies";
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path copy = folder / staged.filename();
@@ -147,14 +148,15 @@ TEST_F(VstTestPlug, BlocksNeverSeeHalfAChange)
   AEffect* effect = mHost.Effect();
   std::atomic<bool> done{false};
   std::thread automation([&] {
-    for (int n = 0; n < 500000 && !done.load(); ++n) effect->setParameter(effect, kGain, n % 2 ? 1.f : 0.f);
+    for (int n = 0; !done.load(); ++n) effect->setParameter(effect, kGain, n % 2 ? 1.f : 0.f);
   });
   HostBuffers<float> in(2, block), out(2, block);
   in.Fill(1.f);
   const float low = (float)std::pow(10.0, -24.0 / 20.0), high = (float)std::pow(10.0, 12.0 / 20.0);
   int torn = 0, wrong = 0, changes = 0;
   float last = 1.f;
-  for (int n = 0; n < 20000; ++n)
+  // On a loaded machine the automation thread may not run at all for a while: go on until the threads meet.
+  for (int n = 0; n < 20000 || (changes == 0 && n < 2000000); ++n)
   {
     mHost.ProcessReplacing(in.Get(), out.Get(), block);
     changes += out[0][0] != last;

@@ -7,6 +7,7 @@
 #include "EditorTestFakes.h"
 #include "HeadlessSystem.h"
 #include "PngEncoder.h"
+#include "TempFolder.h"
 #include "editor/EditorView.h"
 #include "editor/IGraphicsMac.h"
 #include "editor/ViewPopupMenu.h"
@@ -814,12 +815,11 @@ TEST(ChildProcess, ArgumentsReachTheProgramUnchangedAndOutcomesAreTold)
 
 TEST_F(WindowLayer, ImagesComeFromTheResourceFolder)
 {
-  char dir[] = "/tmp/orvanne_window_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string dir = TempFolder();
   raster::MemoryBitmap knob(3, 2);
   knob.Row(1)[2] = raster::MakePixel(255, 1, 2, 3);
-  ASSERT_TRUE(raster::WritePng(knob, std::string(dir) + "/knob.png"));
-  BundleRegistry::Register("test.window.images", dir);
+  ASSERT_TRUE(raster::WritePng(knob, dir + "/knob.png"));
+  BundleRegistry::Register("test.window.images", dir.c_str());
   WindowPlug plug(new IPlugResources("test.window.images", nullptr, nullptr));
   IGraphicsMac gui(&plug, 10, 10);
   std::unique_ptr<raster::Bitmap> loaded = gui.OSLoadBitmap(0, "knob.png");
@@ -828,10 +828,8 @@ TEST_F(WindowLayer, ImagesComeFromTheResourceFolder)
   EXPECT_EQ(loaded->Row(1)[2], raster::MakePixel(255, 1, 2, 3));
   EXPECT_EQ(gui.OSLoadBitmap(0, "missing.png"), nullptr);
   EXPECT_EQ(gui.OSLoadIcon(0, 32, nullptr), nullptr);
-  EXPECT_NE(gui.OSLoadIcon(0, 32, (std::string(dir) + "/knob.png").c_str()), nullptr);
-  EXPECT_EQ(gui.OSExtractIconFromApplication(0, 32, dir), nullptr);
-  std::remove((std::string(dir) + "/knob.png").c_str());
-  rmdir(dir);
+  EXPECT_NE(gui.OSLoadIcon(0, 32, (dir + "/knob.png").c_str()), nullptr);
+  EXPECT_EQ(gui.OSExtractIconFromApplication(0, 32, dir.c_str()), nullptr);
 
   // No location: null, and the store's exception with its exact text.
   WindowPlug bare;
@@ -908,18 +906,57 @@ class WindowVstPlug : public IPlugVST
 {
 public:
   WindowVstPlug(IPlugInstanceInfo info, const IPlugResources* pResources)
-    : IPlugVST(info, pResources, 1, "1-1+0 2-2+0", 1, "Window Effect", "Window Product", "Window Maker",
+    : IPlugVST(info, pResources, 4, "1-1+0 2-2+0", 1, "Window Effect", "Window Product", "Window Maker",
                "https://example.invalid", "window@example.invalid", 0x0107, (int)kWindowPlugID, 0x5156524D,
                IPlugGUID{{1, 2, 3, 4}}, 0, false, true, "Effect")
   {
     GetParam(0)->InitEnum("Mode", 0, 1, true, false, "", "");
     GetParam(0)->SetDisplayText(0, "one", false);
     GetParam(0)->SetDisplayText(1, "two", false);
+    for (int i = 1; i < NParams(); ++i) GetParam(i)->InitDouble("Level", 0.0, 0.0, 1.0, 0.001, true, false, "", "");
   }
 };
 
 IPlugFactoryImpl<WindowVstPlug, kWindowPlugID> sWindowFactory("Window", "", "", "", "", "");
 AEffect* WindowMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, kWindowPlugID); }
+
+// A menu the user leaves open until the test lets go; it then chooses item 2.
+class HeldMenu
+{
+public:
+  explicit HeldMenu(HeadlessSystem& system) : mSystem(system)
+  {
+    system.ScriptMenuChooser([this](const std::vector<window::MenuItem>&) {
+      std::unique_lock<std::mutex> lock(mLock);
+      mOpen = true;
+      mCv.notify_all();
+      mCv.wait(lock, [this] { return mReleased; });
+      return 2;
+    });
+  }
+  ~HeldMenu()
+  {
+    Release();
+    mSystem.ScriptMenuChooser(nullptr);
+  }
+  bool WaitUntilOpen()
+  {
+    std::unique_lock<std::mutex> lock(mLock);
+    return mCv.wait_for(lock, std::chrono::seconds(10), [this] { return mOpen; });
+  }
+  void Release()
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mReleased = true;
+    mCv.notify_all();
+  }
+
+private:
+  HeadlessSystem& mSystem;
+  std::mutex mLock;
+  std::condition_variable mCv;
+  bool mOpen = false, mReleased = false;
+};
 
 TEST_F(WindowLayer, AMenuOpenInTheHostsIdleLeavesTheAudioRunning)
 {
@@ -934,22 +971,10 @@ TEST_F(WindowLayer, AMenuOpenInTheHostsIdleLeavesTheAudioRunning)
   plug->AttachGraphics(gui);
   ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, nullptr), 1);
 
-  std::mutex m;
-  std::condition_variable cv;
-  bool menuOpen = false, release = false;
-  mSystem->ScriptMenuChooser([&](const std::vector<window::MenuItem>&) {
-    std::unique_lock<std::mutex> lock(m);
-    menuOpen = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return release; });
-    return 2;
-  });
+  HeldMenu menu(*mSystem);
   mSystem->InjectMouse(gui->GetWindow(), Mouse(ViewEvent::kMouseDown, 10, 10));
   std::thread gui_thread([&] { host.Dispatch(effEditIdle); });
-  {
-    std::unique_lock<std::mutex> lock(m);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return menuOpen; }));
-  }
+  ASSERT_TRUE(menu.WaitUntilOpen());
   // The menu waits for the user; the audio thread does not wait for it.
   std::atomic<bool> processed{false};
   std::thread audio([&] {
@@ -960,17 +985,137 @@ TEST_F(WindowLayer, AMenuOpenInTheHostsIdleLeavesTheAudioRunning)
   });
   for (int i = 0; i < 1000 && !processed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(processed);
-  {
-    std::lock_guard<std::mutex> lock(m);
-    release = true;
-    cv.notify_all();
-  }
+  menu.Release();
   audio.join();
   gui_thread.join();
-  mSystem->ScriptMenuChooser(nullptr);
   EXPECT_DOUBLE_EQ(plug->GetParam(0)->GetNormalized(), 1.0);
   EXPECT_EQ(host.Dispatch(effEditClose), 1);
   host.Close();
+}
+
+// The host's side of an editor of WindowVstPlug: a loaded instance, its editor of one probe per parameter, and
+// the host's window.
+class VstEditor : public WindowLayer
+{
+protected:
+  void SetUp() override
+  {
+    WindowLayer::SetUp();
+    ASSERT_TRUE(mHost.Create(WindowMain)) << mHost.Error();
+    mHost.Open(44100, 64);
+    mVstPlug = static_cast<WindowVstPlug*>(static_cast<IPlugVST*>(mHost.Effect()->object));
+  }
+  // Builds the editor on the calling thread, which is the editor's until a view opens elsewhere.
+  void AttachEditor()
+  {
+    mVstGui = new IGraphicsMac(mVstPlug, 100, 50);
+    for (int p = 0; p < mVstPlug->NParams(); ++p)
+    {
+      mProbes.push_back(new ProbeControl(mVstPlug, IRECT(p * 20, 0, p * 20 + 20, 50), p, IColor(255, 0, 0, 255)));
+      mVstGui->AttachControl(mProbes.back());
+    }
+    mVstPlug->AttachGraphics(mVstGui);
+  }
+  void TearDown() override
+  {
+    mSystem->WatchWindowWork(nullptr);
+    mHost.Close();
+  }
+  // Whether a thread other than the caller could take the plug mutex now.
+  bool PlugMutexFree()
+  {
+    bool free = false;
+    std::thread([&] {
+      free = mVstPlug->TryEnterMutex();
+      if (free) mVstPlug->LeaveMutex();
+    }).join();
+    return free;
+  }
+
+  TestHost mHost;
+  WindowVstPlug* mVstPlug = nullptr;
+  IGraphicsMac* mVstGui = nullptr; // owned by the plug
+  std::vector<ProbeControl*> mProbes;
+  window::HeadlessParent mParent{100, 50};
+};
+
+TEST_F(VstEditor, WindowsAreMadeAndDestroyedOutsideThePlugMutex)
+{
+  AttachEditor();
+  // Window work takes milliseconds on a real display; the audio thread must never wait for it.
+  int work = 0, underMutex = 0;
+  mSystem->WatchWindowWork([&] {
+    ++work;
+    if (!PlugMutexFree()) ++underMutex;
+  });
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+  mHost.Dispatch(effEditIdle);
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1); // replaces the first view
+  EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+  mHost.Close(); // with the editor still open
+  EXPECT_EQ(work, 6); // three views made, three destroyed
+  EXPECT_EQ(underMutex, 0);
+}
+
+TEST_F(VstEditor, ControlsEndOnTheHostsLastValuesWhileTheEditorOpensAndClosesBeside)
+{
+  // The host builds the plug and automates on one thread while its GUI thread opens, idles and closes the
+  // editor; whatever the interleaving, the controls end on the parameters' last values. The sanitizer passes
+  // watch the rest: until the first open claims the editor, the automation thread updates the controls itself.
+  std::atomic<bool> stop{false}, built{false};
+  std::thread automation([&] {
+    AttachEditor();
+    built = true;
+    for (int i = 0; !stop || i < 2000; ++i)
+      for (int p = 1; p < mVstPlug->NParams(); ++p) mHost.SetParameter(p, (float)((i * 7 + p * 13) % 1000) / 1000.f);
+  });
+  while (!built) std::this_thread::yield();
+  for (int round = 0; round < 40; ++round)
+  {
+    ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+    mSystem->Advance(0.05);
+    mHost.Dispatch(effEditIdle);
+    EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+  }
+  stop = true;
+  automation.join();
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+  for (int p = 1; p < mVstPlug->NParams(); ++p)
+    EXPECT_DOUBLE_EQ(mProbes[(size_t)p]->mBinding.GetValue(0), mVstPlug->GetParam(p)->GetNormalized()) << p;
+  EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+}
+
+TEST_F(VstEditor, ACloseFromAnotherThreadWaitsForThePumpAndNotTheAudio)
+{
+  // A menu held open inside the GUI thread's idle: a close arriving from elsewhere must not destroy the view
+  // under it, and must not hold up the audio while it waits.
+  AttachEditor();
+  mProbes[0]->mPromptOnPress = true;
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+  HeldMenu menu(*mSystem);
+  mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDown, 5, 5));
+  std::thread gui([&] { mHost.Dispatch(effEditIdle); });
+  ASSERT_TRUE(menu.WaitUntilOpen());
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    mHost.Dispatch(effEditClose);
+    closed = true;
+  });
+  HostBuffers<float> in(2, 64), out(2, 64);
+  for (int i = 0; i < 20; ++i) // about 0.1 s of audio while the close waits
+  {
+    mHost.ProcessReplacing(in.Get(), out.Get(), 64);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(mVstGui->WindowIsOpen());
+  menu.Release();
+  gui.join();
+  closer.join();
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(mVstGui->WindowIsOpen());
+  EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 1.0); // the menu's answer still landed
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "PluginModule.h"
 #include "PngLoader.h"
 #include "RunCommand.h"
+#include "TempFolder.h"
 #include "TestHost.h"
 #include "editor/IGraphicsMac.h"
 #include "editor/PopupMenu.h"
@@ -37,7 +38,7 @@ namespace {
 // The test plug-in's picture as the command-line host makes it (no display), as RGB.
 std::vector<unsigned> Screenshot(int& w, int& h)
 {
-  const std::string out = testing::TempDir() + "orvanne_x11_reference.png";
+  const std::string out = TempFolder() + "/reference.png";
   const std::string command = std::string("'") + ORVANNE_TESTHOST_CLI + "' screenshot '" +
                               ORVANNE_TEST_PLUGIN + "' '" + out + "'";
   std::vector<unsigned> pixels;
@@ -152,7 +153,7 @@ TEST_F(X11, TwoPlugInsClosedOutOfOrderLeaveTheHostsErrorHandlerWorking)
   // resources beside it as they are beside the first.
   const std::string staged = ORVANNE_TEST_PLUGIN;
   const std::string folder = staged.substr(0, staged.rfind('/'));
-  const std::string copyDir = testing::TempDir() + "orvanne_x11_second_module_" + std::to_string(getpid());
+  const std::string copyDir = TempFolder() + "/second_module";
   const std::string copy = copyDir + "/SecondModule.so";
   const std::string bundle = "/Orvanne Plug-in Suite.component";
   ASSERT_EQ(std::system(("rm -rf '" + copyDir + "' && mkdir -p '" + copyDir + "' && cp '" + staged + "' '" + copy +

@@ -487,6 +487,45 @@ TEST_F(XmlControls, ErrorTextsAreExact)
   EXPECT_EQ(mGui->NControls(), 2) << "only the two layouts that read without error built controls";
 }
 
+// A rectangle without area or frames without pixels would build a control that neither draws nor takes the
+// mouse; the error names the attribute, as a size of 0 alone would not say which.
+TEST_F(XmlControls, EmptyRectanglesAndFramesAreRefused)
+{
+  const std::string strip = WriteStrip("empty_s4.png", 10, 10, 4); // 10 x 40
+  const std::string b = Bind(0);
+  const std::string style = kStyle;
+  auto rect = [](const char* w, const char* h) {
+    return std::string(" x=\"0\" y=\"0\" w=\"") + w + "\" h=\"" + h + "\"";
+  };
+  auto image = [&](int stacks, const char* direction) {
+    return "<control class=\"IBitmapControl\" x=\"0\" y=\"0\"><resource fn=\"" + strip + "\" stacks=\"" +
+           std::to_string(stacks) + "\" stack_direction=\"" + direction + "\"/>" + b + "</control>";
+  };
+  auto groupSwitch = [&](const std::string& own, const std::string& area) {
+    return "<group_control class=\"IGroupControlSwitch\"" + own + "><target_area" + area + "/>" + b +
+           "<group/></group_control>";
+  };
+  const struct { std::string xml, error; } cases[] = {
+    {"<control class=\"IInvisibleSwitchControl\"" + rect("0", "10") + ">" + b + "</control>",
+     "attribute w  invalid for element control"},
+    {"<control class=\"ITextControl\"" + rect("10", "-3") + style + ">" + b + "</control>",
+     "attribute h  invalid for element control"},
+    {"<control class=\"PresetMenu\"" + rect("-1", "-1") + ">" + b + "</control>",
+     "attribute h  invalid for element control"}, // read in the order h, w
+    {groupSwitch(rect("10", "0"), rect("1", "1")), "attribute h  invalid for element group_control"},
+    {groupSwitch(rect("10", "10"), rect("0", "1")), "attribute w  invalid for element target_area"},
+    {image(41, "Vertical"), "attribute stacks  invalid for element resource"},
+    {image(11, "Horizontal"), "attribute stacks  invalid for element resource"},
+    {"<control class=\"IInvisibleSwitchControl\"" + rect("1", "1") + ">" + b + "</control>", "no error"},
+    {image(40, "Vertical"), "no error"},
+    {image(10, "Horizontal"), "no error"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Error(c.xml), c.error) << c.xml;
+  ASSERT_EQ(mGui->NControls(), 3);
+  EXPECT_EQ(mGui->GetControl(1)->GetRECT().H(), 1) << "one-pixel frames";
+  EXPECT_EQ(mGui->GetControl(2)->GetRECT().W(), 1);
+}
+
 TEST_F(XmlControls, AFailingMemberLeavesTheControlsBuiltBeforeItWithTheEditor)
 {
   const std::string s4 = Res(WriteStrip("err_s4.png", 10, 10, 4), 4);

@@ -65,7 +65,6 @@ void Compressor::OnParamChange(int paramIdx)
     case kMeterSource:
     {
       const bool input = pParam->GetNormalized() >= 0.5;
-      mMeterInput.store(input, std::memory_order_relaxed);
       // From the next block the kernel meters the chosen side (blocks run under this same mutex).
       mDsp.SetMeter(&mMeter, input ? MiniDsp::MeterTap::kInput : MiniDsp::MeterTap::kOutput);
       break;

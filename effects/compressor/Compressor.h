@@ -67,6 +67,5 @@ private:
   std::atomic<float> mLevel{0.0f};
   std::atomic<float> mGainReduction{1.0f};
   LumivexCompressorDsp mDsp;
-  std::atomic<bool> mMeterInput{true};
 };
 } // namespace Orvanne

@@ -48,6 +48,20 @@ void Equaliser::SendCoefficient(short id, float value)
 
 void Equaliser::SendCoefs(int biquad, const double* coefs)
 {
+  // Nothing has been heard through a filter that has not run, so there is nothing for its coefficients to glide
+  // from: the latest design lands whole with the first block. Gliding instead from whatever came first (the rate
+  // hook's design from the starting values, or one parameter's design before the next) made a new flat insert
+  // overshoot by 3 dB for 85 ms.
+  if (!mFiltersRan)
+  {
+    mWaiting[biquad] = true;
+    return;
+  }
+  WriteCoefs(biquad, coefs);
+}
+
+void Equaliser::WriteCoefs(int biquad, const double* coefs)
+{
   EqCoefficient list[5];
   for (int k = 0; k < 5; ++k) list[k] = EqCoefficient{LumivexEqDsp::CoefficientId(biquad, k), coefs[k]};
   mDsp.SetCoefficientsDouble(5, list);
@@ -109,6 +123,12 @@ void Equaliser::ProcessDoubleReplacing(double** inputs, double** outputs, int nF
   mBlock.Load(inputs, nFrames);
   if (mDsp.IsActive())
   {
+    if (!mFiltersRan && nFrames > 0)
+    {
+      mFiltersRan = true;
+      for (int s = 0; s < kSections; ++s)
+        if (mWaiting[s]) WriteCoefs(s, mSections[s]->coefs);
+    }
     mDsp.Process(mBlock.in, 2, mBlock.out, 2, (unsigned long)nFrames);
     mLevel.store(mMeter.Level(), std::memory_order_relaxed);
   }

@@ -67,7 +67,8 @@ public:
 
 protected:
   // Every write into the kernel passes through these two: a gain, and the five coefficients of one biquad
-  // (0 low, 1 low-mid, 2 high-mid, 3 high). Under the plug mutex.
+  // (0 low, 1 low-mid, 2 high-mid, 3 high). Under the plug mutex. Until the filters first run, a biquad's
+  // coefficients wait and reach the kernel with that block.
   virtual void SendCoefficient(short id, float value);
   virtual void SendCoefs(int biquad, const double* coefs);
 
@@ -86,11 +87,15 @@ private:
     EField field;
   };
   static Target TargetOf(int paramIdx);
+  void WriteCoefs(int biquad, const double* coefs);
 
   std::unique_ptr<LumivexEqSection> mSections[kSections];
   PPMAnalyser mMeter;
   KernelInfo mInfo{};
   std::atomic<float> mLevel{0.0f};
   LumivexEqDsp mDsp;
+  // Under the plug mutex: whether the filters have run a block, and which biquads have coefficients waiting.
+  bool mFiltersRan = false;
+  bool mWaiting[kSections] = {false, false, false, false};
 };
 } // namespace Orvanne

@@ -333,8 +333,11 @@ double IPlugXML::ReadGearing(const TiXmlElement* element)
 
 IRECT IPlugXML::CreateIRECTFromXML(const TiXmlElement* element)
 {
+  // An empty rectangle would build a control that neither draws nor takes the mouse.
   const int h = ReadCoordinate(element, "h");
+  if (h <= 0) ThrowInvalid("h", element->Value());
   const int w = ReadCoordinate(element, "w");
+  if (w <= 0) ThrowInvalid("w", element->Value());
   const int y = ReadCoordinate(element, "y");
   const int x = ReadCoordinate(element, "x");
   return IRECT(x, y, x + w, y + h);
@@ -379,6 +382,8 @@ IBitmap IPlugXML::LoadBitmapXML(const TiXmlElement* resource, IGraphics* graphic
   // A shifted image is made from the store's plain one, so the file is decoded once per process whatever the
   // shifts, and the plain image other controls share never changes.
   IBitmap bitmap = graphics->LoadIBitmap(ImageID(fn), fn, frames, stacking, true);
+  // More frames than pixels along the stacking would make every frame, and the control sized from it, empty.
+  if (frames > (stacking == IBitmap::kStackVertical ? bitmap.H : bitmap.W)) ThrowInvalid("stacks", resource->Value());
   if (resource->Attribute("hue"))
   {
     const double hue = Read<double>(resource, "hue");

@@ -304,21 +304,24 @@ void IGraphics::SetParameterFromGUI(int paramIdx, double normalizedValue)
   NotifyControls(paramIdx, normalizedValue);
 }
 
-void IGraphics::ApplyPendingParameters()
+void IGraphics::ClaimEditorThread()
 {
   const std::thread::id self = std::this_thread::get_id();
-  if (mEditorThread.load() != self)
+  if (mEditorThread.load() == self) return;
+  // The thread giving up the editor applies changes directly, under the plug mutex where it holds it; the
+  // claim waits for that to finish, so that the two threads never touch the controls at the same time.
+  if (mPlug)
   {
-    // The thread giving up the editor applies changes directly, under the plug mutex where it holds it; the
-    // claim waits for that to finish, so that the two threads never touch the controls at the same time.
-    if (mPlug)
-    {
-      IPlugBase::IMutexLock lock(mPlug);
-      mEditorThread.store(self);
-    }
-    else
-      mEditorThread.store(self);
+    IPlugBase::IMutexLock lock(mPlug);
+    mEditorThread.store(self);
   }
+  else
+    mEditorThread.store(self);
+}
+
+void IGraphics::ApplyPendingParameters()
+{
+  ClaimEditorThread();
   if (!mAnyPending.exchange(false, std::memory_order_acq_rel)) return;
   // A flag is cleared before its parameter is read, so a change that lands after the read flags it again and
   // is handed over at the next tick: the controls always end on the parameter's last value.

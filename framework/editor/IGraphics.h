@@ -175,6 +175,10 @@ public:
   void SetParameterFromPlug(int paramIdx, double value, bool normalized);
   // Every control bound to the parameter takes the normalised value a control pushed. Any thread, as above.
   void SetParameterFromGUI(int paramIdx, double normalizedValue);
+  // Makes the calling thread the editor's; from then on other threads only flag their changes. Takes the plug
+  // mutex for a moment when the thread changes. A thread opening a view claims the editor before the view
+  // exists, so no other thread is still touching the controls while it is being made.
+  void ClaimEditorThread();
   // Claims the calling thread as the editor's and brings every control bound to a flagged parameter up to the
   // parameter's current value, read under the plug mutex. Run at each tick and when a view opens.
   void ApplyPendingParameters();

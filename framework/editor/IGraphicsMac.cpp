@@ -89,12 +89,17 @@ std::string IGraphicsMac::WindowClassName() const
 
 void* IGraphicsMac::OpenWindow(void* pParentWnd)
 {
+  WindowWorkLock guard(mWindowWork);
   if (pParentWnd && !window::System().IsViewParent(pParentWnd)) return nullptr;
   return OpenCocoaWindow(pParentWnd);
 }
 
 void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
 {
+  WindowWorkLock guard(mWindowWork);
+  // The view is made without the plug mutex, so the claim comes first: from here on a host thread setting a
+  // parameter only flags it, and nothing but this thread touches the controls while the view is made.
+  ClaimEditorThread();
   CloseWindow();
   auto editorView = std::make_unique<EditorView>(this);
   mView = window::System().CreateView(pParentWnd, Width(), Height(), ViewClassName(), editorView.get());
@@ -102,14 +107,14 @@ void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
   mEditorView = std::move(editorView);
   mEditorView->SetView(mView.get());
   mView->StartTimer(FPS());
-  // Changes the host made while no view was open reach the controls before the first paint, and this thread
-  // becomes the editor's.
+  // Changes the host made while no view was open reach the controls before the first paint.
   ApplyPendingParameters();
   return mView.get();
 }
 
 void IGraphicsMac::CloseWindow()
 {
+  WindowWorkLock guard(mWindowWork);
   if (!mView) return;
   mView->StopTimer();
   mView->CloseTextField();
@@ -130,6 +135,7 @@ void* IGraphicsMac::GetWindow()
 void IGraphicsMac::AttachSubWindow(void* pParentWnd)
 {
   if (!pParentWnd) return;
+  WindowWorkLock guard(mWindowWork);
   if (mHostWindow) RemoveSubWindow();
   window::IWindowSystem& system = window::System();
   int hostW = 0, hostH = 0;
@@ -146,6 +152,7 @@ void IGraphicsMac::AttachSubWindow(void* pParentWnd)
 
 void IGraphicsMac::RemoveSubWindow()
 {
+  WindowWorkLock guard(mWindowWork);
   CloseWindow();
   mHostWindow.reset();
   mRaiseAt = -1;
@@ -153,6 +160,7 @@ void IGraphicsMac::RemoveSubWindow()
 
 void IGraphicsMac::OnHostIdle()
 {
+  WindowWorkLock guard(mWindowWork);
   if (mHostWindow && mRaiseAt >= 0 && window::System().Now() >= mRaiseAt)
   {
     // Some window managers restack a new child after its parent settles; one more raise puts it on top.
@@ -164,6 +172,7 @@ void IGraphicsMac::OnHostIdle()
 
 void IGraphicsMac::Resize(int width, int height)
 {
+  WindowWorkLock guard(mWindowWork);
   IGraphics::Resize(width, height);
   if (GetDrawBitmap()) GetDrawBitmap()->Resize(width, height);
   if (mView) mView->Resize(width, height);

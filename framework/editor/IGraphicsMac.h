@@ -9,6 +9,7 @@
 #include "WDL_String.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class EditorView;
@@ -36,7 +37,11 @@ public:
   std::string ViewClassName() const;
   std::string WindowClassName() const;
 
-  // Views. Editor thread (the host's calls); they do only window work, no paint.
+  // Views. Editor thread (the host's calls), never under the plug mutex: they make and destroy windows and
+  // connections, which may take milliseconds, and the audio thread must not wait for that. They do no paint.
+  // Opening, closing, attaching, removing, resizing and the pump of one editor run one at a time, whatever
+  // threads call them: a call that arrives while another runs (a pump holding a menu open, say) blocks until
+  // it ends. Each may take the plug mutex inside for a moment, never the other way round.
   // A non-null parent must be a window the window system knows, else null and nothing changes.
   void* OpenWindow(void* pParentWnd) override;
   // Closes any open view, then opens one in the parent (null: a view with no parent). The view's first pump
@@ -101,7 +106,12 @@ public:
   static std::string URLArgument(const char* url);
 
 private:
+  using WindowWorkLock = std::lock_guard<std::recursive_mutex>;
   window::TextRenderer& Text();
+
+  // Serialises the view's life and its pump (see Views above). Recursive: an open closes the previous view,
+  // and a control may resize the editor from inside the pump.
+  std::recursive_mutex mWindowWork;
 
   std::unique_ptr<EditorView> mEditorView;
   std::unique_ptr<window::IPlatformView> mView;

@@ -1,6 +1,7 @@
 // One automatable parameter: value laws, kind rules and host display texts.
 #include "IParam.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -94,7 +95,7 @@ int DiscreteSteps(double range)
 
 IParam::IParam()
   : mKind(kTypeNone), mLaw(kLawNone), mValue(0.0), mMin(0.0), mMax(1.0), mStep(1.0), mDefault(0.0),
-    mLawLo(0.0), mLawHi(0.0), mPowMin(0.0), mPowMax(0.0), mInvLn2(0.0), mSquareRange(0.0),
+    mLawLo(0.0), mLawHi(0.0), mPowLnBase(0.0), mPowSpan(0.0), mSquareRange(0.0),
     mSquareInvRange(0.0), mDBB(0.0), mDBInvB(0.0), mDBBMinus1(0.0), mDBInvBMinus1(0.0), mDBInvLnB(0.0),
     mDBRange(0.0), mDBInvRange(0.0), mDiscreteSteps(1), mDecimals(0), mRatioFormat(nullptr),
     mAutomatable(false), mUseCurve(false), mMeta(false)
@@ -169,18 +170,13 @@ void IParam::ReComputeLawValues()
     mLawLo = std::log10(mMin);
     mLawHi = std::log10(mMax);
     break;
+  // base^min and base^max themselves leave the double range for ranges as ordinary as 20..20000; the laws
+  // work with powers scaled by base^-max instead, which stay within -1..1.
   case kLawExp:
-    mPowMin = std::exp(mMin);
-    mPowMax = std::exp(mMax);
-    break;
   case kLawPower2:
-    mPowMin = std::pow(2.0, mMin);
-    mPowMax = std::pow(2.0, mMax);
-    mInvLn2 = 1.0 / std::log(2.0);
-    break;
   case kLawPower10:
-    mPowMin = std::pow(10.0, mMin);
-    mPowMax = std::pow(10.0, mMax);
+    mPowLnBase = mLaw == kLawExp ? 1.0 : std::log(mLaw == kLawPower2 ? 2.0 : 10.0);
+    mPowSpan = std::expm1((mMin - mMax) * mPowLnBase);
     break;
   case kLawDiscrete:
     mDiscreteSteps = DiscreteSteps(mMax - mMin);
@@ -226,9 +222,9 @@ double IParam::FromNormalized(double n) const
   case kLawLog: return std::exp(mLawLo + (mLawHi - mLawLo) * c);
   case kLawLog2: return std::pow(2.0, mLawLo + (mLawHi - mLawLo) * c);
   case kLawLog10: return std::pow(10.0, mLawLo + (mLawHi - mLawLo) * c);
-  case kLawExp: return std::log(mPowMin + (mPowMax - mPowMin) * c);
-  case kLawPower2: return std::log(mPowMin + (mPowMax - mPowMin) * c) * mInvLn2;
-  case kLawPower10: return std::log10(mPowMin + (mPowMax - mPowMin) * c);
+  case kLawExp:
+  case kLawPower2:
+  case kLawPower10: return PowerFromNormalized(c);
   // A host may send exactly 1, which would land on D above the maximum when D exceeds the range.
   case kLawDiscrete: return Limit(std::trunc(mDiscreteSteps * c + mMin), mMin, mMax);
   case kLawSquare: return mSquareRange * c * c + mMin;
@@ -315,17 +311,33 @@ double IParam::Log10ScaledToNormalised(double x) const
 
 double IParam::ExpScaledToNormalised(double x) const
 {
-  return Fraction(std::exp(x), mPowMin, mPowMax);
+  return PowerToNormalized(x);
 }
 
 double IParam::Pwr2ScaledToNormalised(double x) const
 {
-  return Fraction(std::pow(2.0, x), mPowMin, mPowMax);
+  return PowerToNormalized(x);
 }
 
 double IParam::Pwr10ScaledToNormalised(double x) const
 {
-  return Fraction(std::pow(10.0, x), mPowMin, mPowMax);
+  return PowerToNormalized(x);
+}
+
+// log_base(base^min + (base^max - base^min) c) for 0 < c < 1, as the log of the sum of c base^max and
+// (1 - c) base^min, taken from the two terms' natural logarithms so that neither power is ever formed.
+double IParam::PowerFromNormalized(double c) const
+{
+  const double u = std::log(c) + mMax * mPowLnBase;
+  const double v = std::log1p(-c) + mMin * mPowLnBase;
+  return (std::max(u, v) + std::log1p(std::exp(-std::fabs(u - v)))) / mPowLnBase;
+}
+
+// (base^x - base^min) / (base^max - base^min), numerator and denominator divided by base^max.
+double IParam::PowerToNormalized(double x) const
+{
+  if (mPowSpan == 0.0) return 1.0;
+  return std::exp((x - mMax) * mPowLnBase) * std::expm1((mMin - x) * mPowLnBase) / mPowSpan;
 }
 
 // An empty range answers 1, as every other law does.

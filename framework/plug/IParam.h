@@ -124,8 +124,7 @@ public:
 
   // Law constants, valid for the range they were computed with.
   double mLawLo, mLawHi;         // log, log2, log10: transformed range ends
-  double mPowMin, mPowMax;       // exp, power2, power10: base^min, base^max
-  double mInvLn2;                // power2
+  double mPowLnBase, mPowSpan;   // exp, power2, power10: ln base, and base^(min - max) - 1
   double mSquareRange, mSquareInvRange;
   double mDBB, mDBInvB, mDBBMinus1, mDBInvBMinus1, mDBInvLnB, mDBRange, mDBInvRange;
   int mDiscreteSteps;            // discrete: D
@@ -146,5 +145,7 @@ public:
 private:
   double KindRuleFromNormalized(double n) const;
   double KindRuleToNormalized(double x) const;
+  double PowerFromNormalized(double c) const;
+  double PowerToNormalized(double x) const;
   void FormatForHost(double value, bool normalized, bool shortForm, char* out, int outSize) const;
 };

@@ -296,20 +296,23 @@ VstIntPtr IPlugVST::SetChunk(VstInt32 idx, VstIntPtr size, const void* ptr)
 {
   if (!ptr || size < 0 || !FitsInt(size)) return 0;
   const bool isBank = idx == 0;
-  ByteChunk* pChunk = isBank ? &mBankState : &mState;
+  // The host's bytes are copied before the plug mutex is taken, and freed after it is left: a session can hand
+  // over any size, and the audio thread must not wait for that copy.
+  ByteChunk chunk;
   try
   {
-    pChunk->Resize((int)size);
+    chunk.Resize((int)size);
   }
   catch (const std::bad_alloc&)
   {
     return 0;
   }
-  if (pChunk->Size() != size) return 0;
-  if (size > 0) memcpy(pChunk->GetBytes(), ptr, (size_t)size);
+  if (chunk.Size() != size) return 0;
+  if (size > 0) memcpy(chunk.GetBytes(), ptr, (size_t)size);
+  IMutexLock lock(this);
   int pos = 0;
-  int version = GetIPlugVerFromChunk(pChunk, &pos);
-  pos = UnserializeState(pChunk, pos, true);
+  int version = GetIPlugVerFromChunk(&chunk, &pos);
+  pos = UnserializeState(&chunk, pos, true);
   if (!isBank || version < kChunkVersion) ModifyCurrentPreset();
   // Values read before a short read are set too; the editor shows them either way.
   RedrawParamControls();
@@ -327,8 +330,13 @@ VstIntPtr IPlugVST::VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 id
   {
     if (opCode != effEditIdle && opCode != effIdle)
       Trace(__FUNCTION__, __LINE__, "%d(%s):%d:%d", opCode, VSTOpcodeStr(opCode), idx, (int)value);
+    if (opCode == effEditOpen) return pPlug->OpenEditor(ptr);
+    if (opCode == effEditClose) return pPlug->CloseEditor();
+    if (opCode == effSetChunk) return pPlug->SetChunk(idx, value, ptr);
     if (opCode == effClose)
     {
+      // A host that closes the plug with its editor still open: the window goes first, outside the mutex.
+      if (pPlug->GetGUI()) pPlug->GetGUI()->CloseWindow();
       // The plug takes its mutex with it: leave the one level taken here, delete, and touch nothing after.
       // A host that closes from inside another entry of the same plug breaks the interface's contract; the
       // mutex would then be destroyed while still held.
@@ -351,6 +359,29 @@ VstIntPtr IPlugVST::VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 id
   {
     return 0;
   }
+}
+
+VstIntPtr IPlugVST::OpenEditor(void* pParent)
+{
+  IGraphics* pGraphics = GetGUI();
+  // The view opens (and takes the changes made while none was open) outside the plug mutex.
+  if (!pGraphics || !pGraphics->OpenWindow(pParent)) return 0;
+  IMutexLock lock(this);
+  OnGUIOpen();
+  return 1;
+}
+
+VstIntPtr IPlugVST::CloseEditor()
+{
+  IGraphics* pGraphics = GetGUI();
+  if (!pGraphics) return 0;
+  {
+    IMutexLock lock(this);
+    OnGUIClose();
+  }
+  // Hosts destroy the parent window next; a view left drawing into it would outlive it.
+  pGraphics->CloseWindow();
+  return 1;
 }
 
 VstIntPtr IPlugVST::Dispatch(VstInt32 opCode, VstInt32 idx, VstIntPtr value, void* ptr, float opt)
@@ -421,18 +452,6 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opCode, VstInt32 idx, VstIntPtr value, voi
       *static_cast<ERect**>(ptr) = &mEditRect;
       return 1;
 
-    case effEditOpen:
-      if (!GetGUI() || !GetGUI()->OpenWindow(ptr)) return 0;
-      OnGUIOpen();
-      return 1;
-
-    case effEditClose:
-      if (!GetGUI()) return 0;
-      // Hosts destroy the parent window next; a view left drawing into it would outlive it.
-      GetGUI()->CloseWindow();
-      OnGUIClose();
-      return 1;
-
     case effEditIdle:
     case effIdle:
       OnIdle();
@@ -441,8 +460,6 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opCode, VstInt32 idx, VstIntPtr value, voi
     case effIdentify: return kIdentify;
 
     case effGetChunk: return GetChunk(idx, ptr);
-
-    case effSetChunk: return SetChunk(idx, value, ptr);
 
     case effProcessEvents: return ProcessEvents(static_cast<const VstEvents*>(ptr));
 

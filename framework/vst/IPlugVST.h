@@ -79,8 +79,8 @@ public:
   // magic (bare values), and 0 with *pPos = -1 when the version word is cut off.
   static int GetIPlugVerFromChunk(ByteChunk* pChunk, int* pPos);
 
-  // The record's entry points. Each answers 0 for a record without a plug, runs under the plug mutex and lets
-  // no exception out. Host threads (dispatcher and parameters: any; process entries: audio).
+  // The record's entry points. Each answers 0 for a record without a plug, runs under the plug mutex (but for
+  // the editor's window work, see OpenEditor) and lets no exception out. Host threads (dispatcher and parameters: any; process entries: audio).
   static VstIntPtr VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 idx, VstIntPtr value, void* ptr,
                                  float opt);
   static void VSTProcess(AEffect* pEffect, float** inputs, float** outputs, VstInt32 nFrames);
@@ -95,9 +95,14 @@ protected:
                          float opt = 0.f);
 
 private:
-  // Under the plug mutex; every opcode but effClose.
+  // effEditOpen and effEditClose. The host's GUI thread; they take the plug mutex only around OnGUIOpen and
+  // OnGUIClose, so the audio thread never waits while windows are made or destroyed.
+  VstIntPtr OpenEditor(void* pParent);
+  VstIntPtr CloseEditor();
+  // Under the plug mutex; every opcode but effClose, effEditOpen, effEditClose and effSetChunk.
   VstIntPtr Dispatch(VstInt32 opCode, VstInt32 idx, VstIntPtr value, void* ptr, float opt);
   VstIntPtr GetChunk(VstInt32 idx, void* ptr);
+  // Host thread; copies the host's bytes, then reads them under the plug mutex.
   VstIntPtr SetChunk(VstInt32 idx, VstIntPtr size, const void* ptr);
   VstIntPtr ProcessEvents(const VstEvents* pEvents);
   VstIntPtr CanDo(const char* what);

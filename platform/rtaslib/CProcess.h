@@ -12,6 +12,7 @@
 #include "SFicPlugInChunk.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -138,6 +139,11 @@ public:
   virtual int GetStateChunkSize(uint32_t chunkID, int* size);
   virtual int GetStateChunk(uint32_t chunkID, SFicPlugInChunk* chunk);
   virtual int SetStateChunk(uint32_t chunkID, SFicPlugInChunk* chunk);
+  // Host side: a chunk restored as a host reads it back from a session, the saved record and its length. The
+  // process is handed only a record that holds its header and no less than its size field claims (a field
+  // below the header's size is the process's to treat); anything else answers kRTASBadChunkErr unseen. Host
+  // thread; allocates a copy of the record, never blocks.
+  virtual int RestoreStateChunk(uint32_t chunkID, const void* record, size_t length);
   void DeclareChunk(uint32_t chunkID, const char* name, int extra);
   const std::vector<DeclaredChunk>& DeclaredChunks() const { return mDeclaredChunks; }
 

@@ -160,11 +160,13 @@ public:
   HeadlessChildWindow(HeadlessSystem& system, const Rect& frame)
       : mSystem(system), mFrame(frame), mInside(frame.R - frame.L, frame.B - frame.T)
   {
+    mSystem.NoteWindowWork();
     std::lock_guard<std::mutex> guard(mSystem.mLock);
     mSystem.mChildren.emplace_back(this, frame);
   }
   ~HeadlessChildWindow() override
   {
+    mSystem.NoteWindowWork();
     std::lock_guard<std::mutex> guard(mSystem.mLock);
     auto& c = mSystem.mChildren;
     c.erase(std::remove_if(c.begin(), c.end(), [this](const auto& e) { return e.first == this; }), c.end());
@@ -183,14 +185,32 @@ private:
 
 void HeadlessSystem::Register(HeadlessView* v)
 {
+  NoteWindowWork();
   std::lock_guard<std::mutex> guard(mLock);
   mViews.push_back(v);
 }
 
 void HeadlessSystem::Unregister(HeadlessView* v)
 {
+  NoteWindowWork();
   std::lock_guard<std::mutex> guard(mLock);
   mViews.erase(std::remove(mViews.begin(), mViews.end(), v), mViews.end());
+}
+
+void HeadlessSystem::WatchWindowWork(std::function<void()> watcher)
+{
+  std::lock_guard<std::mutex> guard(mLock);
+  mWatcher = std::move(watcher);
+}
+
+void HeadlessSystem::NoteWindowWork()
+{
+  std::function<void()> watcher;
+  {
+    std::lock_guard<std::mutex> guard(mLock);
+    watcher = mWatcher;
+  }
+  if (watcher) watcher();
 }
 
 void HeadlessSystem::InjectMouse(void* view, const ViewEvent& event)

@@ -144,6 +144,11 @@ public:
   // The frame of the newest child window still open; empty when none is.
   Rect LastChildFrame();
 
+  // Runs the watcher on the calling thread each time a view or a child window is made or destroyed, where a
+  // real window system would talk to its server; tests look from there at what the caller holds. Null stops
+  // it; Reset does not.
+  void WatchWindowWork(std::function<void()> watcher);
+
   // Forgets every script, record and the cursor state (not the views or the clock).
   void Reset();
 
@@ -169,6 +174,7 @@ private:
   int NextMenuAnswer(const std::vector<MenuItem>& items);
   void Register(HeadlessView* v);
   void Unregister(HeadlessView* v);
+  void NoteWindowWork();
 
   std::mutex mLock;
   double mNow = 0;
@@ -176,6 +182,7 @@ private:
   std::vector<std::pair<void*, Rect>> mChildren;
   std::deque<int> mMenuAnswers;
   MenuChooser mChooser;
+  std::function<void()> mWatcher;
   std::deque<int> mAlertAnswers;
   std::deque<bool> mUrlAnswers;
   std::deque<std::string> mPanelAnswers;

@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <map>
@@ -121,14 +122,63 @@ struct TextRenderer::Impl
   FT_GlyphSlot Glyph(FT_Face face, unsigned long cp)
   {
     if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return nullptr;
+    ++rendered;
     return face->glyph;
   }
 
-  long Advance(FT_Face face, unsigned long cp)
+  // Where a character's ink can lie, in pixels from its pen position on the baseline (y downwards), and how far
+  // it moves the pen (26.6), taken from the hinted glyph without rendering it: at large sizes rendering costs
+  // far more than loading, and most glyphs of a long text are never seen.
+  static constexpr int kAnywhere = 1 << 28;
+  struct Extent
   {
-    FT_GlyphSlot g = Glyph(face, cp);
-    return g ? g->advance.x : 0;
+    long advance = 0;
+    int left = -kAnywhere, top = -kAnywhere, right = kAnywhere, bottom = kAnywhere; // unknown: anywhere
+  };
+
+  Extent Measure(FT_Face face, unsigned long cp)
+  {
+    Extent e;
+    if (FT_Load_Char(face, cp, FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return e;
+    FT_GlyphSlot g = face->glyph;
+    e.advance = g->advance.x;
+    if (g->format == FT_GLYPH_FORMAT_OUTLINE)
+    {
+      FT_BBox box;
+      FT_Outline_Get_CBox(&g->outline, &box);
+      // The renderer rounds the box outwards to whole pixels; one more pixel each way leaves it no room to
+      // draw where this says it cannot.
+      e.left = (int)((box.xMin >> 6) - 1);
+      e.right = (int)(((box.xMax + 63) >> 6) + 1);
+      e.top = (int)(-((box.yMax + 63) >> 6) - 1);
+      e.bottom = (int)(-(box.yMin >> 6) + 1);
+    }
+    else if (g->format == FT_GLYPH_FORMAT_BITMAP)
+    {
+      e.left = g->bitmap_left;
+      e.right = g->bitmap_left + (int)g->bitmap.width;
+      e.top = -g->bitmap_top;
+      e.bottom = -g->bitmap_top + (int)g->bitmap.rows;
+    }
+    return e;
   }
+
+  // Every character's extent, each distinct character loaded once.
+  std::vector<Extent> Measure(FT_Face face, const std::vector<unsigned long>& cps)
+  {
+    std::map<unsigned long, Extent> known;
+    std::vector<Extent> out;
+    out.reserve(cps.size());
+    for (unsigned long cp : cps)
+    {
+      auto it = known.find(cp);
+      if (it == known.end()) it = known.emplace(cp, Measure(face, cp)).first;
+      out.push_back(it->second);
+    }
+    return out;
+  }
+
+  long rendered = 0;
 };
 
 TextRenderer::TextRenderer() : mImpl(std::make_unique<Impl>()) {}
@@ -146,8 +196,13 @@ int TextRenderer::Width(const char* text, const char* fontName, int pixelSize, b
   if (pNoFont) *pNoFont = face == nullptr;
   if (!face || !text) return 0;
   long sum = 0;
-  for (unsigned long cp : DecodeUtf8(text)) sum += mImpl->Advance(face, cp);
+  for (const Impl::Extent& e : mImpl->Measure(face, DecodeUtf8(text))) sum += e.advance;
   return (int)(sum / 64);
+}
+
+long TextRenderer::RenderedGlyphs() const
+{
+  return mImpl->rendered;
 }
 
 bool TextRenderer::Draw(raster::Bitmap& target, const char* text, const char* fontName, int pixelSize,
@@ -162,8 +217,9 @@ bool TextRenderer::Draw(raster::Bitmap& target, const char* text, const char* fo
   // Lines: broken at newlines, and wrapped at the last space that keeps a line inside the width; a word wider
   // than the rectangle is broken between characters (every line holds one character at least).
   const std::vector<unsigned long> cps = DecodeUtf8(text);
+  const std::vector<Impl::Extent> extents = mImpl->Measure(face, cps);
   std::vector<long> adv(cps.size());
-  for (size_t i = 0; i < cps.size(); ++i) adv[i] = cps[i] == '\n' ? 0 : mImpl->Advance(face, cps[i]);
+  for (size_t i = 0; i < cps.size(); ++i) adv[i] = cps[i] == '\n' ? 0 : extents[i].advance;
   const long maxWidth = (long)(rect.R - rect.L) * 64;
   struct Line
   {
@@ -224,6 +280,14 @@ bool TextRenderer::Draw(raster::Bitmap& target, const char* text, const char* fo
                                          : rect.L + (rect.R - rect.L - lineWidth) / 2) * 64;
     for (size_t i = lines[k].begin; i < lines[k].end; ++i)
     {
+      const Impl::Extent& e = extents[i];
+      const int penPixel = (int)(penX / 64);
+      if (penPixel + e.right <= visible.L || penPixel + e.left >= visible.R || baseline + e.bottom <= visible.T ||
+          baseline + e.top >= visible.B)
+      {
+        penX += e.advance;
+        continue;
+      }
       FT_GlyphSlot g = mImpl->Glyph(face, cps[i]);
       if (!g) continue;
       const FT_Bitmap& bm = g->bitmap;

@@ -38,6 +38,9 @@ public:
   // could be loaded.
   int Width(const char* text, const char* fontName, int pixelSize, bool* pNoFont = nullptr);
 
+  // How many glyphs this renderer has rendered so far: a paint's cost grows with it.
+  long RenderedGlyphs() const;
+
   // The font file a name resolves to ("" when none), so that callers can tell which face they got.
   std::string FontFile(const char* fontName);
 

@@ -9,6 +9,7 @@
 #include "IPlugNoUIView.h"
 #include "IPlugRTAS.h"
 #include "editor/IControl.h"
+#include "plug/ByteChunk.h"
 #include "plug/FourCharCode.h"
 #include "plug/IPlugFactory.h"
 
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -97,6 +99,13 @@ public:
   {
     IMutexLock lock(this);
     mLog.push_back("change " + std::to_string(paramIdx));
+  }
+  // Every state handed over for restoring, its bytes appended here.
+  std::vector<uint8_t> mStateBytes;
+  int UnserializeState(ByteChunk* pChunk, int startPos, bool includeParams) override
+  {
+    if (pChunk) mStateBytes.insert(mStateBytes.end(), pChunk->GetBytes(), pChunk->GetBytes() + pChunk->Size());
+    return IPlugRTAS::UnserializeState(pChunk, startPos, includeParams);
   }
   void OnGUIOpen() override
   {

@@ -1,6 +1,7 @@
 // The staged bundle as a host loads it: only its two entries are resolved, and the group, types, processes and
 // views are driven through their virtual operations alone (the bundle's type information is hidden, so nothing
 // here casts across it).
+#include "CDAEError.h"
 #include "CEffectGroup.h"
 #include "CEffectProcessRTAS.h"
 #include "CEffectTypeRTAS.h"
@@ -11,6 +12,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -89,6 +92,30 @@ TEST(RTASBundle, LoadsPublishesTheEightTypesAndRendersAnInsertOfEach)
     Rect r{};
     process->GetViewRect(&r);
     process->Idle();
+
+    // Both chunks, saved and read back into a new insert as a host restores a session.
+    process->SetHostControlValue(process->NumControls(), 12345678);
+    std::unique_ptr<CProcess> restored(type->Create());
+    restored->Initialize();
+    for (uint32_t chunkID : {CProcess::kControlStateChunkID, id})
+    {
+      int size = 0;
+      ASSERT_EQ(process->GetStateChunkSize(chunkID, &size), 0);
+      std::vector<uint8_t> record((size_t)size);
+      ASSERT_EQ(process->GetStateChunk(chunkID, reinterpret_cast<SFicPlugInChunk*>(record.data())), 0);
+      EXPECT_EQ(restored->RestoreStateChunk(chunkID, record.data(), record.size()), kRTASNoErr) << text;
+      // A record whose size field claims more than it holds never reaches the insert.
+      const int32_t claimed = size + 4096;
+      memcpy(record.data(), &claimed, sizeof claimed);
+      EXPECT_EQ(restored->RestoreStateChunk(chunkID, record.data(), record.size()), kRTASBadChunkErr) << text;
+    }
+    for (int i = 1; i <= process->NumControls(); ++i)
+    {
+      int saved = 0, read = 1;
+      process->GetHostControlValue(i, &saved);
+      restored->GetHostControlValue(i, &read);
+      EXPECT_EQ(read, saved) << text << " control " << i;
+    }
   }
   closeGroup(group);
 }

@@ -205,20 +205,38 @@ TEST(RTASEditor, OnceAThreadOpensTheEditorNoValueReachesAControlOffIt)
 
 TEST(RTASEditor, AFailedSecondViewLeavesNoAdapterAndUnlinksTheFirstView)
 {
-  Insert insert;
-  CGrafPort port{Window(0x51)};
-  insert.process->SetEditorPort(&port);
-  insert.process->SetFailChildViews(true);
-  EXPECT_EQ(insert.process->CreateEditorView(), nullptr);
-  EXPECT_EQ(insert.process->GetCustomUI(), nullptr);
-  EXPECT_EQ(insert.embedded->GetCustomUI(), nullptr);
-  EXPECT_EQ(insert.spy->mRemoves, 1); // the open editor was closed first
-  // The first view, still the host's, draws and clicks into nothing.
-  insert.embedded->Draw1(Rect{0, 0, 10, 10});
-  EventRecord event{};
-  EXPECT_EQ(insert.embedded->Click(&event), 0);
-  insert.process->Idle();
-  insert.process->SetEditorPort(nullptr);
+  // The library asks again as it re-initialises the insert, and then deletes the first view for the null answer;
+  // a caller asking on its own keeps the first view.
+  for (bool reinitialise : {true, false})
+  {
+    Insert insert;
+    CGrafPort port{Window(0x51)};
+    insert.process->SetEditorPort(&port);
+    insert.process->SetFailChildViews(true);
+    if (reinitialise)
+    {
+      insert.process->Initialize();
+      EXPECT_EQ(insert.process->View(), nullptr);
+    }
+    else
+    {
+      EXPECT_EQ(insert.process->CreateEditorView(), nullptr);
+      EXPECT_EQ(insert.embedded->GetCustomUI(), nullptr);
+      // The first view, still its caller's, draws and clicks into nothing.
+      insert.embedded->Draw1(Rect{0, 0, 10, 10});
+      EventRecord event{};
+      EXPECT_EQ(insert.embedded->Click(&event), 0);
+    }
+    EXPECT_EQ(insert.process->GetCustomUI(), nullptr) << reinitialise;
+    EXPECT_EQ(insert.process->GetNoUIView(), nullptr) << reinitialise;
+    EXPECT_EQ(insert.spy->mRemoves, 1) << "the open editor was closed first";
+    insert.process->Idle();
+    insert.process->SetEditorPort(nullptr);
+    // A later rectangle query makes a new adapter, which the process's deletion drops.
+    Rect r{};
+    insert.process->GetViewRect(&r);
+    insert.process.reset();
+  }
 }
 
 TEST(RTASEditor, DeletingTheProcessClosesAnOpenEditorOnce)

@@ -176,8 +176,8 @@ TEST_P(RTASEffect, BothChunksRestoreParametersAndOutputIntoANewInsert)
   EXPECT_EQ(own.size(), 56u);
 
   auto restored = host.Insert(GetParam().id);
-  EXPECT_EQ(restored->SetStateChunk(CProcess::kControlStateChunkID, reinterpret_cast<SFicPlugInChunk*>(controls.data())), 0);
-  EXPECT_EQ(restored->SetStateChunk(GetParam().id, reinterpret_cast<SFicPlugInChunk*>(own.data())), 0);
+  EXPECT_EQ(restored->RestoreStateChunk(CProcess::kControlStateChunkID, controls.data(), controls.size()), 0);
+  EXPECT_EQ(restored->RestoreStateChunk(GetParam().id, own.data(), own.size()), 0);
   EXPECT_EQ(ParamValues(restored->GetPlug()), ParamValues(original->GetPlug()));
 
   HostBuffers<float> in = Signal(2, 2048), outOriginal(2, 2048), outRestored(2, 2048);

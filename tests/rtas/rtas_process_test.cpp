@@ -221,11 +221,14 @@ TEST(RTASControls, AutomationQueryAnswersForBypassAndParametersOnly)
 {
   RTASHost host;
   auto process = host.Insert(kTestPlugID);
+  // The answer is the parameter's flag as it is now, which the control's own, copied when it was built, is not.
+  process->GetPlug()->GetParam(0)->mAutomatable = false;
+  process->GetPlug()->GetParam(5)->mAutomatable = true;
   const struct
   {
     int index;
     short automatable;
-  } cases[] = {{1, 1}, {2, 1}, {7, 0}, {6, 1}, {0, 0}, {-1, 0}, {8, 0}};
+  } cases[] = {{1, 1}, {2, 0}, {7, 1}, {6, 1}, {0, 0}, {-1, 0}, {8, 0}};
   for (const auto& c : cases)
   {
     short automatable = 9;
@@ -233,6 +236,14 @@ TEST(RTASControls, AutomationQueryAnswersForBypassAndParametersOnly)
     EXPECT_EQ(automatable, c.automatable) << c.index;
   }
   EXPECT_EQ(process->IsControlAutomatable(1, nullptr), 0);
+
+  // Without a plug nothing is automatable, whatever controls the library holds.
+  IPlugNoUIProcessRTAS plugless(FourCharCode('n', 'o', 'n', 'e'));
+  plugless.AddControl(
+    new CPluginControl_OnOff(IPlugNoUIProcess::kBypassControlID, "Byp", false, true, nullptr, nullptr));
+  short automatable = 9;
+  EXPECT_EQ(plugless.IsControlAutomatable(1, &automatable), 0);
+  EXPECT_EQ(automatable, 0);
 }
 
 TEST(RTASControls, ThePointQueryNamesTheParameterControlUnderThePoint)
@@ -411,7 +422,7 @@ TEST(RTASProcess, WithoutAPlugThereAreNoControlsSilenceAndSafeAnswers)
     EXPECT_EQ(size, 56);
     std::vector<uint8_t> chunk = SaveChunk(*process, id);
     EXPECT_EQ(AsChunk(chunk)->fSize, 56);
-    EXPECT_EQ(process->SetStateChunk(id, AsChunk(chunk)), 0);
+    EXPECT_EQ(process->RestoreStateChunk(id, chunk.data(), chunk.size()), 0);
     EXPECT_NE(process->SetHostControlValue(2, 0), 0);
     short automatable = 9;
     EXPECT_EQ(process->IsControlAutomatable(1, &automatable), 0);
@@ -523,30 +534,53 @@ TEST(RTASProcess, AnInstrumentRegistersOneMidiNodeAndHearsItsEventsBeforeEachBlo
 
 // ---- State ----
 
-TEST(RTASChunks, TheOwnChunkIsTheBareHeader)
+TEST(RTASChunks, TheOwnChunkIsTheBareHeaderAndARestoreReadsNoFurtherThanTheRecord)
 {
   RTASHost host;
-  auto process = host.Insert(kTestPlugID, true);
-  const uint32_t id = kTestPlugID + 1;
+  auto process = host.Insert(FakeRTASPlug::kID, true);
+  const uint32_t id = FakeRTASPlug::kID + 1; // a mono insert's own chunk
   std::vector<uint8_t> chunk = SaveChunk(*process, id);
   EXPECT_EQ(AsChunk(chunk)->fSize, 56);
   for (size_t i = 4; i < 56; ++i) ASSERT_EQ(chunk[i], 0xA5) << "the library's header bytes are left alone";
 
-  IPlugBase* plug = process->GetPlug();
-  plug->GetParam(1)->SetNormalized(0.2);
-  const std::vector<double> before = ParamValues(plug);
-  for (int32_t size : {56, 0, 10, -1, INT32_MIN})
+  // A record as a host reads it back: its length, the size field it carries, the answer and the state bytes the
+  // plug is handed (the record's bytes from 56 on; 0: none).
+  const struct
   {
-    AsChunk(chunk)->fSize = size;
-    EXPECT_EQ(process->SetStateChunk(id, AsChunk(chunk)), 0) << size;
+    size_t length;
+    int32_t size;
+    int answer;
+    size_t stateBytes;
+  } cases[] = {
+    {56, 56, 0, 0},                       // the bare header: an empty state
+    {64, 64, 0, 8},                       // data after the header reaches the plug as it is
+    {80, 64, 0, 8},                       // the size field, not the record's length, bounds the data
+    {64, 56 + 4096, kRTASBadChunkErr, 0}, // claiming more than the record holds: refused unread
+    {64, INT32_MAX, kRTASBadChunkErr, 0},
+    {56, 57, kRTASBadChunkErr, 0},        // one byte more than it holds
+    {40, 40, kRTASBadChunkErr, 0},        // not even the library's header
+    {56, 55, 0, 0},                       // a field below the header's size: an empty state
+    {56, -1, 0, 0},                       // a negative field is no length beyond the record
+    {56, INT32_MIN, 0, 0},                // nor is it once the header's size is taken off
+  };
+  FakeRTASPlug* plug = PlugOf(process.get());
+  for (const auto& c : cases)
+  {
+    std::vector<uint8_t> record(c.length);
+    for (size_t i = 0; i < c.length; ++i) record[i] = (uint8_t)(i * 7 + 1);
+    memcpy(record.data(), &c.size, sizeof c.size);
+    plug->mStateBytes.clear();
+    EXPECT_EQ(process->RestoreStateChunk(id, record.data(), record.size()), c.answer) << c.length << " " << c.size;
+    EXPECT_EQ(plug->mStateBytes, std::vector<uint8_t>(record.begin() + 56, record.begin() + 56 + (long)c.stateBytes))
+      << c.length << " " << c.size;
   }
+  EXPECT_EQ(process->RestoreStateChunk(id, nullptr, 56), kRTASBadChunkErr);
   EXPECT_EQ(process->SetStateChunk(id, nullptr), 0);
-  EXPECT_EQ(ParamValues(plug), before);
 
   // Another ID goes to the library, whose answer comes back unchanged.
   int size = 0;
   EXPECT_EQ(process->GetStateChunkSize(FourCharCode('z', 'z', 'z', 'z'), &size), kRTASUnknownChunkErr);
-  EXPECT_EQ(process->SetStateChunk(kTestPlugID, AsChunk(chunk)), kRTASUnknownChunkErr);
+  EXPECT_EQ(process->RestoreStateChunk(FakeRTASPlug::kID, chunk.data(), chunk.size()), kRTASUnknownChunkErr);
 }
 
 TEST(RTASChunks, BothChunksRestoreParametersBypassAndOutputIntoANewInsert)
@@ -560,8 +594,8 @@ TEST(RTASChunks, BothChunksRestoreParametersBypassAndOutputIntoANewInsert)
   std::vector<uint8_t> own = SaveChunk(*original, kTestPlugID);
 
   auto restored = host.Insert(kTestPlugID);
-  EXPECT_EQ(restored->SetStateChunk(CProcess::kControlStateChunkID, AsChunk(controls)), 0);
-  EXPECT_EQ(restored->SetStateChunk(kTestPlugID, AsChunk(own)), 0);
+  EXPECT_EQ(restored->RestoreStateChunk(CProcess::kControlStateChunkID, controls.data(), controls.size()), 0);
+  EXPECT_EQ(restored->RestoreStateChunk(kTestPlugID, own.data(), own.size()), 0);
   EXPECT_EQ(ParamValues(restored->GetPlug()), ParamValues(original->GetPlug()));
   for (int i = 1; i <= original->NumControls(); ++i) EXPECT_EQ(ValueOf(*restored, i), ValueOf(*original, i));
 
@@ -576,10 +610,11 @@ TEST(RTASChunks, BothChunksRestoreParametersBypassAndOutputIntoANewInsert)
   original->SetHostControlValue(1, CPluginControl_OnOff::kOn);
   controls = SaveChunk(*original, CProcess::kControlStateChunkID);
   auto bypassed = host.Insert(kTestPlugID);
-  EXPECT_EQ(bypassed->SetStateChunk(CProcess::kControlStateChunkID, AsChunk(controls)), 0);
+  EXPECT_EQ(bypassed->RestoreStateChunk(CProcess::kControlStateChunkID, controls.data(), controls.size()), 0);
   EXPECT_TRUE(bypassed->IsBypassed());
 
   // A control-state record claiming more entries than it holds is refused whole.
   AsChunk(controls)->fSize = 56 + 4 + 8;
-  EXPECT_EQ(bypassed->SetStateChunk(CProcess::kControlStateChunkID, AsChunk(controls)), kRTASBadChunkErr);
+  EXPECT_EQ(bypassed->RestoreStateChunk(CProcess::kControlStateChunkID, controls.data(), controls.size()),
+            kRTASBadChunkErr);
 }
