@@ -1102,12 +1102,26 @@ TEST_F(VstEditor, ACloseFromAnotherThreadWaitsForThePumpAndNotTheAudio)
     mHost.Dispatch(effEditClose);
     closed = true;
   });
-  HostBuffers<float> in(2, 64), out(2, 64);
-  for (int i = 0; i < 20; ++i) // about 0.1 s of audio while the close waits
+  // About 0.1 s of audio while the close waits, on a thread of its own: a close that waits for the pump while
+  // holding the plug mutex would block it for good (the pump needs that mutex to end), so the test fails then
+  // instead of hanging.
+  std::atomic<bool> audioDone{false};
+  std::thread audio([&] {
+    HostBuffers<float> in(2, 64), out(2, 64);
+    for (int i = 0; i < 20; ++i)
+    {
+      mHost.ProcessReplacing(in.Get(), out.Get(), 64);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    audioDone = true;
+  });
+  for (int i = 0; i < 1000 && !audioDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!audioDone)
   {
-    mHost.ProcessReplacing(in.Get(), out.Get(), 64);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ADD_FAILURE() << "the audio thread waited for the close";
+    std::_Exit(1); // the threads left are deadlocked; nothing can join them
   }
+  audio.join();
   EXPECT_FALSE(closed);
   EXPECT_TRUE(mVstGui->WindowIsOpen());
   menu.Release();
