@@ -43,6 +43,7 @@ IPlugCustomUI::IPlugCustomUI(ITemplateProcess* pProcess)
 
 bool IPlugCustomUI::OpenInWindow(WindowRef window)
 {
+  std::lock_guard<std::recursive_mutex> turn(mCalls);
   // A second window without a close in between would leave the first child window on the host's window.
   CloseEditor();
   mWindow = window;
@@ -61,6 +62,7 @@ bool IPlugCustomUI::OpenInWindow(WindowRef window)
 
 bool IPlugCustomUI::CloseEditor()
 {
+  std::lock_guard<std::recursive_mutex> turn(mCalls);
   if (!mOpen || !mGraphics) return false;
   mOpen = false;
   mGraphics->RemoveSubWindow();
@@ -76,6 +78,7 @@ int IPlugCustomUI::ShowControlValue(int index, int value)
 
 void IPlugCustomUI::IdleEditor()
 {
+  std::lock_guard<std::recursive_mutex> turn(mCalls);
   if (!mGraphics) return;
   mGraphics->ApplyPendingParameters();
   mGraphics->OnGUIIdle();
@@ -89,6 +92,7 @@ void IPlugCustomUI::DrawEditor(short left, short top, short right, short bottom)
   (void)top;
   (void)right;
   (void)bottom;
+  std::lock_guard<std::recursive_mutex> turn(mCalls);
   if (!mGraphics) return;
   mGraphics->ApplyPendingParameters();
   mGraphics->SetAllControlsDirty();

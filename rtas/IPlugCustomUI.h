@@ -4,6 +4,8 @@
 
 #include "ITemplateCustomUI.h"
 
+#include <mutex>
+
 class IGraphics;
 class IPlugRTAS;
 
@@ -12,6 +14,10 @@ class IPlugCustomUI : public ITemplateCustomUI
 public:
   // The plug and its editor are the process's (either may be null). Main thread.
   explicit IPlugCustomUI(ITemplateProcess* pProcess);
+
+  // Opening, closing, idle and draw come from the host's main thread, never under the plug mutex. They run one
+  // at a time whatever threads call them: one that arrives while another runs waits for it (they touch the
+  // same controls and view).
 
   // A null window or no editor attaches nothing and opens nothing; the bundle's resource file is current while
   // the editor opens. Pending host changes reach the controls before the first paint, and the plug hears of
@@ -36,6 +42,7 @@ private:
   IPlugRTAS* mPlug;
   IGraphics* mGraphics;
   bool mOpen = false;
+  std::recursive_mutex mCalls; // see above; recursive because an open closes the previous window first
 };
 
 // A new adapter for the process; exceptions pass on. Main thread.

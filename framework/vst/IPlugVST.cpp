@@ -335,8 +335,6 @@ VstIntPtr IPlugVST::VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 id
     if (opCode == effSetChunk) return pPlug->SetChunk(idx, value, ptr);
     if (opCode == effClose)
     {
-      // A host that closes the plug with its editor still open: the window goes first, outside the mutex.
-      if (pPlug->GetGUI()) pPlug->GetGUI()->CloseWindow();
       // The plug takes its mutex with it: leave the one level taken here, delete, and touch nothing after.
       // A host that closes from inside another entry of the same plug breaks the interface's contract; the
       // mutex would then be destroyed while still held.

@@ -98,3 +98,25 @@ TEST(RTASWindow, TheEditorLivesInAChildWindowOfTheHostsWindowAndFollowsTheHost)
   EXPECT_TRUE(system.Views().empty());
   EXPECT_TRUE(system.LastChildFrame().Empty());
 }
+
+TEST(RTASWindow, IdleAndDrawFromTwoThreadsTakeTurns)
+{
+  // A host that idles the editor on one thread and asks for draws on another: the two touch the same controls,
+  // so they must take turns (the ThreadSanitizer pass in CI sees it when they do not).
+  window::HeadlessSystem& system = window::UseHeadless();
+  window::HeadlessParent parent(400, 300);
+  CGrafPort port{reinterpret_cast<WindowRef>(parent.Handle())};
+  RTASHost host;
+  auto process = host.Insert(kTestPlugID);
+  ASSERT_NE(process->GetGraphics(), nullptr);
+  process->SetEditorPort(&port);
+  std::thread drawer([&] {
+    for (int i = 0; i < 200; ++i) process->GetNoUIView()->Draw1(Rect{0, 0, 10, 10});
+  });
+  // The clock stays put: the headless clock runs due ticks on the thread that moves it, which no host does.
+  for (int i = 0; i < 200; ++i) process->Idle();
+  drawer.join();
+  ASSERT_EQ(system.Views().size(), 1u);
+  EXPECT_GT(system.Views().back()->PresentCount(), 0);
+  process->SetEditorPort(nullptr);
+}
