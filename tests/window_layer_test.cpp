@@ -958,41 +958,6 @@ private:
   bool mOpen = false, mReleased = false;
 };
 
-TEST_F(WindowLayer, AMenuOpenInTheHostsIdleLeavesTheAudioRunning)
-{
-  TestHost host;
-  ASSERT_TRUE(host.Create(WindowMain)) << host.Error();
-  host.Open(44100, 64);
-  auto* plug = static_cast<WindowVstPlug*>(static_cast<IPlugVST*>(host.Effect()->object));
-  auto* gui = new IGraphicsMac(plug, 100, 50);
-  auto* c = new ProbeControl(plug, IRECT(0, 0, 100, 50), 0, IColor(255, 0, 0, 255));
-  c->mPromptOnPress = true;
-  gui->AttachControl(c);
-  plug->AttachGraphics(gui);
-  ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, nullptr), 1);
-
-  HeldMenu menu(*mSystem);
-  mSystem->InjectMouse(gui->GetWindow(), Mouse(ViewEvent::kMouseDown, 10, 10));
-  std::thread gui_thread([&] { host.Dispatch(effEditIdle); });
-  ASSERT_TRUE(menu.WaitUntilOpen());
-  // The menu waits for the user; the audio thread does not wait for it.
-  std::atomic<bool> processed{false};
-  std::thread audio([&] {
-    HostBuffers<float> in(2, 64), out(2, 64);
-    in.Fill(0.5f);
-    host.ProcessReplacing(in.Get(), out.Get(), 64); // takes the plug mutex
-    processed = true;
-  });
-  for (int i = 0; i < 1000 && !processed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(processed);
-  menu.Release();
-  audio.join();
-  gui_thread.join();
-  EXPECT_DOUBLE_EQ(plug->GetParam(0)->GetNormalized(), 1.0);
-  EXPECT_EQ(host.Dispatch(effEditClose), 1);
-  host.Close();
-}
-
 // The host's side of an editor of WindowVstPlug: a loaded instance, its editor of one probe per parameter, and
 // the host's window.
 class VstEditor : public WindowLayer
@@ -1032,12 +997,45 @@ protected:
     return free;
   }
 
+  // The first probe prompts when pressed: a press, then the host's idle on a GUI thread of its own, which stays
+  // in the menu the press opens until the test lets it go.
+  std::thread IdleIntoAMenu()
+  {
+    mProbes[0]->mPromptOnPress = true;
+    mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDown, 5, 5));
+    return std::thread([this] { mHost.Dispatch(effEditIdle); });
+  }
+
   TestHost mHost;
   WindowVstPlug* mVstPlug = nullptr;
   IGraphicsMac* mVstGui = nullptr; // owned by the plug
   std::vector<ProbeControl*> mProbes;
   window::HeadlessParent mParent{100, 50};
 };
+
+TEST_F(VstEditor, AMenuOpenInTheHostsIdleLeavesTheAudioRunning)
+{
+  AttachEditor();
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, nullptr), 1);
+  HeldMenu menu(*mSystem);
+  std::thread gui = IdleIntoAMenu();
+  ASSERT_TRUE(menu.WaitUntilOpen());
+  // The menu waits for the user; the audio thread does not wait for it.
+  std::atomic<bool> processed{false};
+  std::thread audio([&] {
+    HostBuffers<float> in(2, 64), out(2, 64);
+    in.Fill(0.5f);
+    mHost.ProcessReplacing(in.Get(), out.Get(), 64); // takes the plug mutex
+    processed = true;
+  });
+  for (int i = 0; i < 1000 && !processed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(processed);
+  menu.Release();
+  audio.join();
+  gui.join();
+  EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 1.0);
+  EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+}
 
 TEST_F(VstEditor, WindowsAreMadeAndDestroyedOutsideThePlugMutex)
 {
@@ -1091,11 +1089,9 @@ TEST_F(VstEditor, ACloseFromAnotherThreadWaitsForThePumpAndNotTheAudio)
   // A menu held open inside the GUI thread's idle: a close arriving from elsewhere must not destroy the view
   // under it, and must not hold up the audio while it waits.
   AttachEditor();
-  mProbes[0]->mPromptOnPress = true;
   ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
   HeldMenu menu(*mSystem);
-  mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDown, 5, 5));
-  std::thread gui([&] { mHost.Dispatch(effEditIdle); });
+  std::thread gui = IdleIntoAMenu();
   ASSERT_TRUE(menu.WaitUntilOpen());
   std::atomic<bool> closed{false};
   std::thread closer([&] {

@@ -220,6 +220,23 @@ public:
   IColor mColor;
 };
 
+// A 40 x 30 editor filled with one colour, opened in `parent`; `view` is its window (0 when none appeared).
+struct FilledEditor
+{
+  FilledEditor(TestDisplay& display, Window parent) : gui(new IGraphicsMac(&plug, 40, 30))
+  {
+    gui->AttachControl(new FillControl(&plug, IRECT(0, 0, 40, 30), IColor(255, 20, 140, 220)));
+    plug.AttachGraphics(gui);
+    if (gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent))) view = display.OnlyChild(parent);
+  }
+  // The pixels the whole view shows once painted.
+  static std::vector<unsigned> Expected() { return std::vector<unsigned>(40 * 30, 0x148CDCu); }
+
+  GestureRecordingPlug plug;
+  IGraphicsMac* gui; // owned by the plug
+  Window view = 0;
+};
+
 TEST_F(X11, AViewInAThirtyTwoBitParentStillShowsThePicture)
 {
   TestDisplay display;
@@ -234,16 +251,11 @@ TEST_F(X11, AViewInAThirtyTwoBitParentStillShowsThePicture)
   XMapWindow(d, parent);
   XSync(d, False);
 
-  GestureRecordingPlug plug;
-  auto* gui = new IGraphicsMac(&plug, 40, 30);
-  gui->AttachControl(new FillControl(&plug, IRECT(0, 0, 40, 30), IColor(255, 20, 140, 220)));
-  plug.AttachGraphics(gui);
-  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
-  const Window view = display.OnlyChild(parent);
-  ASSERT_NE(view, 0u);
-  const std::vector<unsigned> expected(40 * 30, 0x148CDCu);
-  EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return display.Pixels(view, 40, 30) == expected; }));
-  gui->CloseWindow();
+  FilledEditor editor(display, parent);
+  ASSERT_NE(editor.view, 0u);
+  EXPECT_TRUE(PumpUntil([&] { editor.gui->OnHostIdle(); },
+                        [&] { return display.Pixels(editor.view, 40, 30) == FilledEditor::Expected(); }));
+  editor.gui->CloseWindow();
   XDestroyWindow(d, parent);
   XFreeColormap(d, a.colormap);
   XSync(d, False);
@@ -258,17 +270,14 @@ TEST_F(X11, AWindowMappedOrUncoveredLaterShowsThePicture)
   Display* d = display.Get();
   const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 30, 0, 0, 0); // not mapped yet
   XSync(d, False);
-  GestureRecordingPlug plug;
-  auto* gui = new IGraphicsMac(&plug, 40, 30);
-  gui->AttachControl(new FillControl(&plug, IRECT(0, 0, 40, 30), IColor(255, 20, 140, 220)));
-  plug.AttachGraphics(gui);
-  ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
-  const Window view = display.OnlyChild(parent);
-  ASSERT_NE(view, 0u);
+  FilledEditor editor(display, parent);
+  ASSERT_NE(editor.view, 0u);
+  IGraphicsMac* gui = editor.gui;
+  const Window view = editor.view;
   for (int i = 0; i < 5; ++i) gui->OnHostIdle(); // painted and presented while nobody can see it
   XMapWindow(d, parent);
   XSync(d, False);
-  const std::vector<unsigned> expected(40 * 30, 0x148CDCu);
+  const std::vector<unsigned> expected = FilledEditor::Expected();
   EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return display.Pixels(view, 40, 30) == expected; }));
   // Covered by another window, then uncovered.
   const Window cover = display.TopLevel(40, 30);

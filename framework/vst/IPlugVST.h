@@ -80,7 +80,8 @@ public:
   static int GetIPlugVerFromChunk(ByteChunk* pChunk, int* pPos);
 
   // The record's entry points. Each answers 0 for a record without a plug, runs under the plug mutex (but for
-  // the editor's window work, see OpenEditor) and lets no exception out. Host threads (dispatcher and parameters: any; process entries: audio).
+  // the editor's window work and the copy of a chunk: see OpenEditor and SetChunk) and lets no exception out.
+  // Host threads (dispatcher and parameters: any; process entries: audio).
   static VstIntPtr VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 idx, VstIntPtr value, void* ptr,
                                  float opt);
   static void VSTProcess(AEffect* pEffect, float** inputs, float** outputs, VstInt32 nFrames);

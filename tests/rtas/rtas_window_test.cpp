@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace
@@ -27,15 +28,20 @@ window::ViewEvent Press(window::ViewEvent::Kind kind, int x, int y)
   e.button = window::ViewEvent::kRight;
   return e;
 }
-} // namespace
-
-TEST(RTASWindow, TheEditorLivesInAChildWindowOfTheHostsWindowAndFollowsTheHost)
+// An insert of the test plug-in and the host's window it may open its editor on.
+class RTASWindow : public ::testing::Test
 {
+protected:
   window::HeadlessSystem& system = window::UseHeadless();
-  window::HeadlessParent parent(400, 300);
+  window::HeadlessParent parent{400, 300};
   CGrafPort port{reinterpret_cast<WindowRef>(parent.Handle())};
   RTASHost host;
-  auto process = host.Insert(kTestPlugID);
+  std::unique_ptr<IPlugNoUIProcessRTAS> process = host.Insert(kTestPlugID);
+};
+} // namespace
+
+TEST_F(RTASWindow, TheEditorLivesInAChildWindowOfTheHostsWindowAndFollowsTheHost)
+{
   IPlugBase* plug = process->GetPlug();
   ASSERT_NE(plug, nullptr);
   IGraphics* editor = process->GetGraphics();
@@ -99,15 +105,10 @@ TEST(RTASWindow, TheEditorLivesInAChildWindowOfTheHostsWindowAndFollowsTheHost)
   EXPECT_TRUE(system.LastChildFrame().Empty());
 }
 
-TEST(RTASWindow, IdleAndDrawFromTwoThreadsTakeTurns)
+TEST_F(RTASWindow, IdleAndDrawFromTwoThreadsTakeTurns)
 {
   // A host that idles the editor on one thread and asks for draws on another: the two touch the same controls,
   // so they must take turns (the ThreadSanitizer pass in CI sees it when they do not).
-  window::HeadlessSystem& system = window::UseHeadless();
-  window::HeadlessParent parent(400, 300);
-  CGrafPort port{reinterpret_cast<WindowRef>(parent.Handle())};
-  RTASHost host;
-  auto process = host.Insert(kTestPlugID);
   ASSERT_NE(process->GetGraphics(), nullptr);
   process->SetEditorPort(&port);
   std::thread drawer([&] {
