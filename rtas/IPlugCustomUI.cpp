@@ -43,7 +43,7 @@ IPlugCustomUI::IPlugCustomUI(ITemplateProcess* pProcess)
 
 bool IPlugCustomUI::OpenInWindow(WindowRef window)
 {
-  std::lock_guard<std::recursive_mutex> turn(mCalls);
+  auto turn = Turn();
   // A second window without a close in between would leave the first child window on the host's window.
   CloseEditor();
   mWindow = window;
@@ -62,7 +62,7 @@ bool IPlugCustomUI::OpenInWindow(WindowRef window)
 
 bool IPlugCustomUI::CloseEditor()
 {
-  std::lock_guard<std::recursive_mutex> turn(mCalls);
+  auto turn = Turn();
   if (!mOpen || !mGraphics) return false;
   mOpen = false;
   mGraphics->RemoveSubWindow();
@@ -78,7 +78,7 @@ int IPlugCustomUI::ShowControlValue(int index, int value)
 
 void IPlugCustomUI::IdleEditor()
 {
-  std::lock_guard<std::recursive_mutex> turn(mCalls);
+  auto turn = Turn();
   if (!mGraphics) return;
   mGraphics->ApplyPendingParameters();
   mGraphics->OnGUIIdle();
@@ -92,7 +92,7 @@ void IPlugCustomUI::DrawEditor(short left, short top, short right, short bottom)
   (void)top;
   (void)right;
   (void)bottom;
-  std::lock_guard<std::recursive_mutex> turn(mCalls);
+  auto turn = Turn();
   if (!mGraphics) return;
   mGraphics->ApplyPendingParameters();
   mGraphics->SetAllControlsDirty();
@@ -114,6 +114,12 @@ int IPlugCustomUI::OnEditorClick(int x, int y)
   (void)x;
   (void)y;
   return 0;
+}
+
+std::unique_lock<std::recursive_mutex> IPlugCustomUI::Turn()
+{
+  if (!mGraphics) return std::unique_lock<std::recursive_mutex>();
+  return std::unique_lock<std::recursive_mutex>(mGraphics->WindowWork());
 }
 
 IPlugCustomUI* NewCustomUI(ITemplateProcess* pProcess)

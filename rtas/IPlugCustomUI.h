@@ -16,8 +16,9 @@ public:
   explicit IPlugCustomUI(ITemplateProcess* pProcess);
 
   // Opening, closing, idle and draw come from the host's main thread, never under the plug mutex. They run one
-  // at a time whatever threads call them: one that arrives while another runs waits for it (they touch the
-  // same controls and view).
+  // at a time whatever threads call them, under the editor's own lock (they touch the same controls and view
+  // as its window layer): one that arrives while another runs waits for it. One that the host makes from inside
+  // the editor's pump, on the pump's thread, has its window work done when the pump returns.
 
   // A null window or no editor attaches nothing and opens nothing; the bundle's resource file is current while
   // the editor opens. Pending host changes reach the controls before the first paint, and the plug hears of
@@ -42,7 +43,9 @@ private:
   IPlugRTAS* mPlug;
   IGraphics* mGraphics;
   bool mOpen = false;
-  std::recursive_mutex mCalls; // see above; recursive because an open closes the previous window first
+
+  // The editor's lock, held for one call (nothing to hold without an editor).
+  std::unique_lock<std::recursive_mutex> Turn();
 };
 
 // A new adapter for the process; exceptions pass on. Main thread.

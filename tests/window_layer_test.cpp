@@ -966,9 +966,15 @@ protected:
   void SetUp() override
   {
     WindowLayer::SetUp();
+    NewInstance();
+  }
+  // A fresh instance for the host, after the last one closed.
+  void NewInstance()
+  {
     ASSERT_TRUE(mHost.Create(WindowMain)) << mHost.Error();
     mHost.Open(44100, 64);
     mVstPlug = static_cast<WindowVstPlug*>(static_cast<IPlugVST*>(mHost.Effect()->object));
+    mProbes.clear();
   }
   // Builds the editor on the calling thread, which is the editor's until a view opens elsewhere.
   void AttachEditor()
@@ -1126,6 +1132,141 @@ TEST_F(VstEditor, ACloseFromAnotherThreadWaitsForThePumpAndNotTheAudio)
   EXPECT_TRUE(closed);
   EXPECT_FALSE(mVstGui->WindowIsOpen());
   EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 1.0); // the menu's answer still landed
+}
+
+
+// A host that answers a call raised inside the editor's pump by closing (or closing and reopening) the editor on
+// the same thread: the view the pump still runs on must outlive the pump (the sanitizer passes see a use after
+// free otherwise), the close lands when the pump returns, and the gesture the press began ends.
+TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
+{
+  struct Case
+  {
+    const char* name;
+    VstInt32 trigger;     // the call the host answers
+    ViewEvent::Kind kind; // the input that raises it
+    bool reopen;          // the host opens the editor again straight after closing it
+  };
+  const Case cases[] = {
+    {"close on begin-edit", audioMasterBeginEdit, ViewEvent::kMouseDown, false},
+    {"close and open on automate", audioMasterAutomate, ViewEvent::kWheel, true},
+  };
+  AttachEditor();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+    mHost.Dispatch(effEditIdle);
+    bool answered = false;
+    mHost.SetReaction([&](const HostCall& call) {
+      if (call.opcode != c.trigger || answered) return;
+      answered = true;
+      mHost.Dispatch(effEditClose);
+      if (c.reopen) mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle());
+    });
+    mHost.ClearCalls();
+    ViewEvent e = Mouse(c.kind, 25, 5);
+    e.wheelDeltaY = 1.0;
+    mSystem->InjectMouse(mVstGui->GetWindow(), e);
+    mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDrag, 27, 9)); // dropped with the view
+    mHost.Dispatch(effEditIdle);
+    mHost.SetReaction(nullptr);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(mVstGui->WindowIsOpen(), c.reopen);
+    EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), mHost.CountCalls(audioMasterEndEdit));
+    // The editor goes on working: a view opened now paints at its first pump.
+    ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+    mHost.Dispatch(effEditIdle);
+    ASSERT_FALSE(mSystem->Views().empty());
+    EXPECT_GT(mSystem->Views().back()->PresentCount(), 0);
+    EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+  }
+}
+
+// Touch automation stays "touched" until the host hears the end of the gesture: however the editor goes under
+// a held control, one end follows each begin, and the value stays where the drag left it.
+TEST_F(VstEditor, AGestureHeldWhenTheEditorGoesEnds)
+{
+  enum How { kEditClose, kEffClose, kParentDestroyed };
+  for (How how : {kEditClose, kEffClose, kParentDestroyed})
+  {
+    SCOPED_TRACE(how);
+    if (how != kEditClose) NewInstance(); // each case closes its instance; the first has the fixture's
+    AttachEditor();
+    auto parent = std::make_unique<window::HeadlessParent>(100, 50);
+    ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, parent->Handle()), 1);
+    mHost.Dispatch(effEditIdle);
+    mHost.ClearCalls();
+    mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDown, 25, 5));
+    mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDrag, 25, 1));
+    mHost.Dispatch(effEditIdle);
+    ASSERT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
+    const float held = mHost.GetParameter(1);
+    switch (how)
+    {
+      case kEditClose:
+        EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+        ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, parent->Handle()), 1); // a reopen sends no second end
+        mHost.Dispatch(effEditIdle);
+        EXPECT_EQ(mHost.GetParameter(1), held);
+        break;
+      case kEffClose: break;
+      case kParentDestroyed:
+        parent.reset();
+        mHost.Dispatch(effEditIdle);
+        mHost.Dispatch(effEditIdle);
+        EXPECT_EQ(mHost.GetParameter(1), held);
+        break;
+    }
+    if (how != kEffClose)
+    {
+      EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), mHost.CountCalls(audioMasterBeginEdit));
+    }
+    mHost.Close();
+    EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), mHost.CountCalls(audioMasterBeginEdit));
+  }
+}
+
+// A host may open the editor on one thread and idle it on another: whichever thread pumps owns the controls
+// from its first event or paint on, so the opener's own parameter changes only flag them. The sanitizer passes
+// see the race without that; the controls end on the parameters' last values either way.
+TEST_F(VstEditor, TheThreadThatPumpsOwnsTheControlsWhateverThreadOpened)
+{
+  AttachEditor();
+  std::atomic<bool> stop{false};
+  std::atomic<int> idles{0};
+  std::thread idler([&] {
+    while (!stop)
+    {
+      mHost.Dispatch(effEditIdle);
+      ++idles;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (int round = 0; round < 20; ++round)
+  {
+    EXPECT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+    // Changes go on until the other thread has pumped the new view a few times (10 s at most).
+    const int until = idles + 3;
+    for (int i = 0; i < 100000 && idles < until; ++i)
+    {
+      for (int p = 1; p < mVstPlug->NParams(); ++p) mHost.SetParameter(p, (float)((i * 7 + p * 13 + round) % 100) / 100.f);
+      mHost.Dispatch(effSetProgram, 0, 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (round + 1 < 20)
+    {
+      EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+    }
+  }
+  for (int p = 1; p < mVstPlug->NParams(); ++p) mHost.SetParameter(p, 0.25f * (float)p);
+  stop = true;
+  idler.join();
+  mSystem->Advance(1.0); // one more tick hands the last changes over
+  mHost.Dispatch(effEditIdle);
+  for (int p = 1; p < mVstPlug->NParams(); ++p)
+    EXPECT_DOUBLE_EQ(mProbes[(size_t)p]->mBinding.GetValue(0), mVstPlug->GetParam(p)->GetNormalized()) << p;
+  EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
 }
 
 } // namespace

@@ -33,6 +33,7 @@ IMouseMod EditorView::ModsOf(const ViewEvent& e)
 
 void EditorView::OnViewEvent(const ViewEvent& e)
 {
+  if (mRetired) return;
   IMouseMod mod = ModsOf(e);
   switch (e.kind)
   {
@@ -68,6 +69,8 @@ void EditorView::MouseDown(const ViewEvent& e)
     mGraphics->OnMouseDblClick(e.x, e.y, &mod);
   else
     mGraphics->OnMouseDown(e.x, e.y, &mod);
+  // The host may have closed the editor in answer to the press: the close ends the gesture, not a release.
+  if (mRetired) return;
   // A modal prompt opened by the press may have taken its release: the press still gets exactly one.
   if (mCaptureButton == e.button && mView && !mView->IsButtonDown(e.button))
   {
@@ -90,6 +93,7 @@ void EditorView::KeyDown(const ViewEvent& e)
 
 void EditorView::OnTick()
 {
+  if (mRetired) return;
   IRECT r;
   if (mGraphics->IsDirty(&r) && mView) mView->Invalidate(window::Rect{r.L, r.T, r.R, r.B});
   mGraphics->UpdateExternalParameterEvents();
@@ -97,6 +101,7 @@ void EditorView::OnTick()
 
 void EditorView::OnPaint(const window::Rect& r)
 {
+  if (mRetired) return;
   IRECT ir(r.L, r.T, r.R, r.B);
   mGraphics->Draw(&ir, nullptr);
 }
@@ -112,6 +117,7 @@ void EditorView::ShowTextField(IControl* pControl, const IRECT& r, const std::st
 
 void EditorView::OnTextFieldEnd(const std::string& text, int movement)
 {
+  if (mRetired) return;
   bool commit = movement == window::kMovementReturn;
   // One host ends editing without a movement when the user clicks elsewhere, and expects the text taken.
   if (movement == window::kMovementOther && mGraphics->GetPlug() && mGraphics->GetPlug()->GetHost() == 1)

@@ -35,6 +35,11 @@ public:
   // The tooltip of the newest rectangle holding the point; null when none does.
   const char* TooltipAt(int x, int y) const;
 
+  // The view is to close once the pump that runs now returns: from here on events, ticks and paints are
+  // dropped, so nothing more reaches the controls or the host through a view on its way out.
+  void Retire() { mRetired = true; }
+  bool IsRetired() const { return mRetired; }
+
   // Key events the editor did not take, handed on to the host (the window system's next in line).
   int KeysPassedOn() const { return mKeysPassedOn; }
 
@@ -52,4 +57,5 @@ private:
   bool mFieldOpen = false;
   std::vector<std::pair<IRECT, IControl*>> mTooltips;
   int mKeysPassedOn = 0;
+  bool mRetired = false;
 };

@@ -66,6 +66,8 @@ public:
   bool IsHidden() const { return mHidden; }
   bool IsGrayed() const { return mGrayedOut; }
   bool IsGestureOpen() const { return mGestureOpen; }
+  // Ends an open gesture with no release: the editor lost its view under the held control. The value stays.
+  void EndHeldGesture() { EndGesture(); }
 
   IPlugBase* mPlug;
   IRECT mRect;

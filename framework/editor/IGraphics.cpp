@@ -82,6 +82,12 @@ void IGraphics::ReleaseMouseCapture()
   mMouseX = mMouseY = -1;
 }
 
+void IGraphics::EndGestures()
+{
+  ReleaseMouseCapture();
+  for (int i = 0; i < mControls.GetSize(); ++i) mControls.Get(i)->EndHeldGesture();
+}
+
 void IGraphics::EndMouseCapture()
 {
   IControl* pPressed = mCapturePressed ? mControls.Get(mMouseCapture) : nullptr;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,8 +26,9 @@ class PopupMenu;
 // Threads: the editor's thread is the one that built the editor until a timer tick or an opening view claims
 // it (ApplyPendingParameters). Everything runs there except SetParameterFromPlug and SetParameterFromGUI,
 // which any thread may call: off the editor's thread they only flag the parameter, and the editor's thread
-// brings the bound controls up to date at its next tick. The editor takes no lock of its own, so a host thread
-// holding the plug mutex never waits for it.
+// brings the bound controls up to date at its next tick. Those two take no lock of the editor's, so a host
+// thread holding the plug mutex never waits for the editor. The editor's own lock (WindowWork) is for the
+// window layer and the bindings' editor adapters, and is never taken while the plug mutex is held.
 class IGraphics
 {
 public:
@@ -158,6 +160,10 @@ public:
   bool OnKeyDown(char key, IMouseMod* pMod);
   // Forgets the capture without telling the control.
   void ReleaseMouseCapture();
+  // The view went (closed, or its window destroyed) under a control still held: the capture goes without a
+  // release, and every open gesture ends, so the host hears one end for each start; no value changes. Editor
+  // thread, never under the plug mutex (the host hears of it).
+  void EndGestures();
 
   // One timer tick: hands over pending parameter changes, then grows *pR by every dirty control's rectangle.
   // After 21 consecutive clean ticks the controls get OnGUIIdle.
@@ -182,6 +188,12 @@ public:
   // Claims the calling thread as the editor's and brings every control bound to a flagged parameter up to the
   // parameter's current value, read under the plug mutex. Run at each tick and when a view opens.
   void ApplyPendingParameters();
+
+  // Opening, closing, attaching, removing and resizing a view, its pump, and an editor adapter's idle and
+  // draw take turns under this lock, whatever threads call them: one that arrives while another runs waits for
+  // it. Recursive, for what the pump's own thread asks from inside it. Never taken while the plug mutex is held
+  // (the plug mutex may be taken inside it, never the other way round), so the audio never waits on it.
+  std::recursive_mutex& WindowWork() { return mWindowWork; }
 
   IPlugBase* GetPlug() const { return mPlug; }
   int Width() const { return mWidth; }
@@ -230,4 +242,5 @@ private:
   std::vector<double> mHandOverValue; // as above
   std::vector<int> mDrawList;         // scratch for Draw, grown only when controls are attached
   bool mInDraw = false;               // a Draw pass is running
+  std::recursive_mutex mWindowWork;
 };

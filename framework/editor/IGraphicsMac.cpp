@@ -72,7 +72,10 @@ IGraphicsMac::IGraphicsMac(IPlugBase* pPlug, int width, int height, int refreshF
 
 IGraphicsMac::~IGraphicsMac()
 {
-  RemoveSubWindow();
+  // The plug is going: its own part may already be gone, so there is no host left to hear of a gesture.
+  WindowWorkLock guard(WindowWork());
+  CloseView(false);
+  mHostWindow.reset();
 }
 
 std::string IGraphicsMac::ViewClassName() const
@@ -87,18 +90,27 @@ std::string IGraphicsMac::WindowClassName() const
 
 // ---- Views ----
 
+bool IGraphicsMac::DeferInsidePump(std::function<void()> work, bool retires)
+{
+  if (mPumping == 0) return false;
+  mDeferred.push_back(std::move(work));
+  if (retires && mEditorView) mEditorView->Retire();
+  return true;
+}
+
 void* IGraphicsMac::OpenWindow(void* pParentWnd)
 {
-  WindowWorkLock guard(mWindowWork);
+  WindowWorkLock guard(WindowWork());
   if (pParentWnd && !window::System().IsViewParent(pParentWnd)) return nullptr;
   return OpenCocoaWindow(pParentWnd);
 }
 
 void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
 {
-  WindowWorkLock guard(mWindowWork);
-  // The view is made without the plug mutex, so the claim comes first: from here on a host thread setting a
-  // parameter only flags it, and nothing but this thread touches the controls while the view is made.
+  WindowWorkLock guard(WindowWork());
+  if (DeferInsidePump([this, pParentWnd] { OpenCocoaWindow(pParentWnd); }, true)) return mView.get();
+  // A precaution for back ends whose view creation reaches the controls: the view is made without the plug
+  // mutex, so the claim comes first, and from here on a host thread setting a parameter only flags it.
   ClaimEditorThread();
   CloseWindow();
   auto editorView = std::make_unique<EditorView>(this);
@@ -114,12 +126,20 @@ void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
 
 void IGraphicsMac::CloseWindow()
 {
-  WindowWorkLock guard(mWindowWork);
+  WindowWorkLock guard(WindowWork());
+  if (!mView || DeferInsidePump([this] { CloseWindow(); }, true)) return;
+  CloseView(true);
+}
+
+void IGraphicsMac::CloseView(bool endGestures)
+{
   if (!mView) return;
   mView->StopTimer();
   mView->CloseTextField();
   mView.reset();
   mEditorView.reset();
+  // Last, with the view gone: the host may answer the end of a gesture by opening the editor again.
+  if (endGestures) EndGestures();
 }
 
 bool IGraphicsMac::WindowIsOpen()
@@ -135,7 +155,8 @@ void* IGraphicsMac::GetWindow()
 void IGraphicsMac::AttachSubWindow(void* pParentWnd)
 {
   if (!pParentWnd) return;
-  WindowWorkLock guard(mWindowWork);
+  WindowWorkLock guard(WindowWork());
+  if (DeferInsidePump([this, pParentWnd] { AttachSubWindow(pParentWnd); }, true)) return;
   if (mHostWindow) RemoveSubWindow();
   window::IWindowSystem& system = window::System();
   int hostW = 0, hostH = 0;
@@ -152,7 +173,8 @@ void IGraphicsMac::AttachSubWindow(void* pParentWnd)
 
 void IGraphicsMac::RemoveSubWindow()
 {
-  WindowWorkLock guard(mWindowWork);
+  WindowWorkLock guard(WindowWork());
+  if (DeferInsidePump([this] { RemoveSubWindow(); }, true)) return;
   CloseWindow();
   mHostWindow.reset();
   mRaiseAt = -1;
@@ -160,19 +182,41 @@ void IGraphicsMac::RemoveSubWindow()
 
 void IGraphicsMac::OnHostIdle()
 {
-  WindowWorkLock guard(mWindowWork);
+  WindowWorkLock guard(WindowWork());
+  // Whichever thread pumps is the editor's from the first event on, so a thread that opened the view and goes
+  // on setting parameters only flags them while this one reads and draws the controls.
+  ClaimEditorThread();
   if (mHostWindow && mRaiseAt >= 0 && window::System().Now() >= mRaiseAt)
   {
     // Some window managers restack a new child after its parent settles; one more raise puts it on top.
     mRaiseAt = -1;
     mHostWindow->Raise();
   }
-  if (mView) mView->Pump();
+  if (mView)
+  {
+    struct PumpScope
+    {
+      explicit PumpScope(int& depth) : d(depth) { ++d; }
+      ~PumpScope() { --d; }
+      int& d;
+    } scope(mPumping);
+    mView->Pump();
+  }
+  if (mPumping > 0) return; // a pump further down the stack carries out what was asked
+  // A held control whose window went with the host's never hears its release.
+  if (mView && mView->IsGone()) EndGestures();
+  while (!mDeferred.empty())
+  {
+    std::vector<std::function<void()>> work;
+    work.swap(mDeferred);
+    for (auto& w : work) w();
+  }
 }
 
 void IGraphicsMac::Resize(int width, int height)
 {
-  WindowWorkLock guard(mWindowWork);
+  WindowWorkLock guard(WindowWork());
+  if (DeferInsidePump([this, width, height] { Resize(width, height); }, false)) return;
   IGraphics::Resize(width, height);
   if (GetDrawBitmap()) GetDrawBitmap()->Resize(width, height);
   if (mView) mView->Resize(width, height);

@@ -8,9 +8,11 @@
 #include "IGraphicsLice.h"
 #include "WDL_String.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class EditorView;
 namespace window {
@@ -39,10 +41,14 @@ public:
 
   // Views. Editor thread (the host's calls), never under the plug mutex: they make and destroy windows and
   // connections, which may take milliseconds, and the audio thread must not wait for that. They do no paint.
-  // Opening, closing, attaching, removing, resizing and the pump of one editor run one at a time, whatever
-  // threads call them: a call that arrives while another runs (a pump holding a menu open, say) blocks until
-  // it ends. Each may take the plug mutex inside for a moment, never the other way round.
-  // A non-null parent must be a window the window system knows, else null and nothing changes.
+  // They and the pump take turns under the editor's lock (IGraphics::WindowWork): a call from another thread
+  // while one runs (a pump holding a menu open, say) blocks until it ends. A call that arrives inside the pump
+  // on the pump's own thread (the host answering a callback the pump raised) is recorded and carried out, in
+  // order, when the pump returns, so nothing the pump is still using is freed under it; once a close or an open
+  // is recorded the pump hands nothing more to the controls. Closing the view, or its window going, ends any
+  // gesture a held control began.
+  // A non-null parent must be a window the window system knows, else null and nothing changes. Inside the pump
+  // an accepted open answers the view still open; the new one follows when the pump returns.
   void* OpenWindow(void* pParentWnd) override;
   // Closes any open view, then opens one in the parent (null: a view with no parent). The view's first pump
   // paints it whole. Answers the view, or null when the window system could not make one.
@@ -56,7 +62,8 @@ public:
   void AttachSubWindow(void* pParentWnd) override;
   // Closes the view and the child window. Harmless when nothing is attached.
   void RemoveSubWindow() override;
-  // One pump of the view: events, the tick when due, the paint. Editor thread, plug mutex not held.
+  // One pump of the view: claims the editor thread, then events, the tick when due, the paint. Editor thread,
+  // plug mutex not held; blocks while a prompt the pump opened waits for the user.
   void OnHostIdle() override;
   void Resize(int width, int height) override;
 
@@ -108,11 +115,14 @@ public:
 private:
   using WindowWorkLock = std::lock_guard<std::recursive_mutex>;
   window::TextRenderer& Text();
+  // Whether the call must wait for the pump running on this thread; if so, records it. `retires` marks work
+  // that replaces or closes the view, after which the pump hands nothing more on.
+  bool DeferInsidePump(std::function<void()> work, bool retires);
+  // Closes the view; with endGestures the host hears the end of a gesture still open.
+  void CloseView(bool endGestures);
 
-  // Serialises the view's life and its pump (see Views above). Recursive: an open closes the previous view,
-  // and a control may resize the editor from inside the pump.
-  std::recursive_mutex mWindowWork;
-
+  int mPumping = 0;                              // pumps running on the stack of the thread holding the lock
+  std::vector<std::function<void()>> mDeferred;  // window work asked for from inside the pump
   std::unique_ptr<EditorView> mEditorView;
   std::unique_ptr<window::IPlatformView> mView;
   std::unique_ptr<window::IChildWindow> mHostWindow;

@@ -335,12 +335,16 @@ VstIntPtr IPlugVST::VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 id
     if (opCode == effSetChunk) return pPlug->SetChunk(idx, value, ptr);
     if (opCode == effClose)
     {
-      // The plug takes its mutex with it: leave the one level taken here, delete, and touch nothing after.
-      // A host that closes from inside another entry of the same plug breaks the interface's contract; the
-      // mutex would then be destroyed while still held.
-      IMutexLock lock(pPlug);
-      if (pPlug->GetGUI()) pPlug->GetGUI()->RemoveExternalParameterEventHandler();
-      lock.Destroy();
+      // The plug takes its mutex with it: delete with the mutex left, and touch nothing after. A host that
+      // closes from inside another entry of the same plug breaks the interface's contract; the mutex would
+      // then be destroyed while still held.
+      {
+        IMutexLock lock(pPlug);
+        if (pPlug->GetGUI()) pPlug->GetGUI()->RemoveExternalParameterEventHandler();
+      }
+      // The view closes while the whole effect still stands (its controls point at the effect's members, and a
+      // held control's gesture ends through it), and outside the mutex, as every close does.
+      if (pPlug->GetGUI()) pPlug->GetGUI()->CloseWindow();
       delete pPlug;
       return 0;
     }

@@ -55,7 +55,8 @@ public:
   bool OpenTextField(const Rect& r, const std::string& text) override;
   void CloseTextField() override;
   void Resize(int w, int h) override;
-  bool IsGone() const override { return false; }
+  // Gone once the parent it was made in is destroyed, as a window goes with its parent's.
+  bool IsGone() const override { return mParent && !HeadlessParent::IsLive(mParent); }
   void* NativeHandle() override { return nullptr; }
 
   // What a screen shows: every presented rectangle copied from the picture (opaque black before any).

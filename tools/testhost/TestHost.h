@@ -9,6 +9,7 @@
 #include "VstStructures.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ public:
   std::vector<uint8_t> GetChunk(bool program);
   VstIntPtr SetChunk(const void* data, VstIntPtr size, bool program);
 
+  // Runs after each call is recorded, on the thread the plug-in called from and holding no lock of the host's,
+  // as a host that acts on a call (dispatching back into the plug-in, waiting for another thread) does. Set it
+  // while no call can arrive; null removes it.
+  void SetReaction(std::function<void(const HostCall&)> reaction) { mReaction = std::move(reaction); }
+
   std::vector<HostCall> Calls() const;
   int CountCalls(VstInt32 opcode) const;
   void ClearCalls();
@@ -98,6 +104,7 @@ private:
   double mSampleRate = 44100.0;
   int mBlockSize = 1024;
 
+  std::function<void(const HostCall&)> mReaction;
   mutable std::mutex mCallsMutex;
   std::vector<HostCall> mCalls;
   std::vector<VstMidiEvent> mMidi;
