@@ -79,9 +79,10 @@ public:
   // magic (bare values), and 0 with *pPos = -1 when the version word is cut off.
   static int GetIPlugVerFromChunk(ByteChunk* pChunk, int* pPos);
 
-  // The record's entry points. Each answers 0 for a record without a plug, runs under the plug mutex (but for
-  // the editor's window work and the copy of a chunk: see OpenEditor and SetChunk) and lets no exception out.
-  // Host threads (dispatcher and parameters: any; process entries: audio).
+  // The record's entry points. Each answers 0 for a record without a plug, runs under the plug mutex and lets
+  // no exception out. Outside the mutex: the editor's window work (effEditOpen, effEditClose, effEditIdle's
+  // pump, and the close of a view still open at effClose), effClose's delete, and the copy of a chunk (see
+  // OpenEditor and SetChunk). Host threads (dispatcher and parameters: any; process entries: audio).
   static VstIntPtr VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 idx, VstIntPtr value, void* ptr,
                                  float opt);
   static void VSTProcess(AEffect* pEffect, float** inputs, float** outputs, VstInt32 nFrames);
@@ -96,8 +97,9 @@ protected:
                          float opt = 0.f);
 
 private:
-  // effEditOpen and effEditClose. The host's GUI thread; they take the plug mutex only around OnGUIOpen and
-  // OnGUIClose, so the audio thread never waits while windows are made or destroyed.
+  // effEditOpen and effEditClose. The host's GUI thread; windows are made and destroyed outside the plug mutex,
+  // so the audio thread never waits for them. It is taken for a moment inside: around OnGUIOpen and OnGUIClose,
+  // and by the editor's claim of the thread and its hand-over of the host's changes.
   VstIntPtr OpenEditor(void* pParent);
   VstIntPtr CloseEditor();
   // Under the plug mutex; every opcode but effClose, effEditOpen, effEditClose and effSetChunk.

@@ -58,8 +58,11 @@ void CProcess::DeliverAllControls()
 
 void CProcess::Record(GestureRecord::EKind kind, int index, int32_t value)
 {
-  std::lock_guard<std::mutex> lock(mRecordMutex);
-  mRecords.push_back({kind, index, value});
+  {
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    mRecords.push_back({kind, index, value});
+  }
+  if (mGestureReaction) mGestureReaction({kind, index, value});
 }
 
 std::vector<CProcess::GestureRecord> CProcess::GestureRecords() const

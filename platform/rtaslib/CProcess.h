@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -99,6 +100,9 @@ public:
   virtual int TouchHostControl(int index);
   virtual int ReleaseHostControl(int index);
   std::vector<GestureRecord> GestureRecords() const;
+  // Runs after each gesture record, on the thread that made it and outside the record's lock, as a host that
+  // acts on what it hears (closing the editor, say) does. Set it while no gesture can arrive; null removes it.
+  void SetGestureReaction(std::function<void(const GestureRecord&)> reaction) { mGestureReaction = std::move(reaction); }
 
   // ---- Hooks the suite overrides ----
   // A new value was stored in the control. Whatever thread stored it.
@@ -209,6 +213,7 @@ private:
   std::deque<std::pair<int, int32_t>> mQueue;
   mutable std::mutex mRecordMutex;
   std::vector<GestureRecord> mRecords;
+  std::function<void(const GestureRecord&)> mGestureReaction;
   std::vector<DeclaredChunk> mDeclaredChunks;
   short mResourceFile = kHostResourceFile;
   int mResourceSwitches = 0, mResourceRestores = 0;

@@ -121,3 +121,39 @@ TEST_F(RTASWindow, IdleAndDrawFromTwoThreadsTakeTurns)
   EXPECT_GT(system.Views().back()->PresentCount(), 0);
   process->SetEditorPort(nullptr);
 }
+
+TEST_F(RTASWindow, AHostThatClosesTheEditorOnATouchClosesItWhenTheIdleReturns)
+{
+  // The touch is heard inside the editor's pump; a host closing the editor right then must not free the view
+  // the pump runs on (the sanitizer pass sees it), and the gesture still ends.
+  IGraphics* editor = process->GetGraphics();
+  ASSERT_NE(editor, nullptr);
+  process->SetEditorPort(&port);
+  process->Idle();
+  bool closed = false;
+  process->SetGestureReaction([&](const CProcess::GestureRecord& g) {
+    if (g.kind != CProcess::GestureRecord::kTouch || closed) return;
+    closed = true;
+    process->SetEditorPort(nullptr);
+  });
+  const int x = TestPassThrough::kSwitchX + 2, y = TestPassThrough::kSwitchY + 2;
+  system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseDown, x, y));
+  process->Idle();
+  process->SetGestureReaction(nullptr);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(system.Views().empty());
+  int touches = 0, releases = 0;
+  for (const auto& g : process->GestureRecords())
+  {
+    touches += g.kind == CProcess::GestureRecord::kTouch;
+    releases += g.kind == CProcess::GestureRecord::kRelease;
+  }
+  EXPECT_EQ(touches, 1);
+  EXPECT_EQ(releases, 1);
+  // The editor opens again as before.
+  process->SetEditorPort(&port);
+  process->Idle();
+  ASSERT_EQ(system.Views().size(), 1u);
+  EXPECT_GT(system.Views().back()->PresentCount(), 0);
+  process->SetEditorPort(nullptr);
+}
