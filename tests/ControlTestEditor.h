@@ -134,12 +134,13 @@ public:
   }
 };
 
-// Builds a layout (what goes inside a `controls` element) onto the editor through the reader.
+// Builds a layout (what goes inside a `controls` element) onto the editor through the reader; `editorSize` is
+// the root's attributes.
 inline void BuildLayout(const std::string& controls, IPlugBase* pPlug, IGraphics* pGui,
-                        IPlugXML::IControlFactory* pFactory)
+                        IPlugXML::IControlFactory* pFactory, const std::string& editorSize = "w=\"400\" h=\"400\"")
 {
-  const std::string path = WriteTempXml("layout.xml", "<editor w=\"400\" h=\"400\"><controls>" + controls +
-                                                          "</controls></editor>");
+  const std::string path =
+    WriteTempXml("layout.xml", "<editor " + editorSize + "><controls>" + controls + "</controls></editor>");
   IPlugXML xml(path.c_str());
   ASSERT_TRUE(xml.IsLoaded()) << xml.GetLoadError();
   xml.InitialiseControls(pPlug, pGui, pFactory);

@@ -18,6 +18,7 @@
 #include "suite/PresetList.h"
 #include "suite/PresetMenu.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -167,6 +168,12 @@ std::string Edited(const EffectKind& kind, const std::string& from, const std::s
   return text;
 }
 
+std::string Lower(std::string text)
+{
+  for (char& c : text) c = (char)std::tolower((unsigned char)c);
+  return text;
+}
+
 // A resources folder holding `text` as the effect's description, with the staged images beside it, so that only
 // what the description changes can fail.
 std::string FixtureWithImages(const std::string& tag, const EffectKind& kind, const std::string& text)
@@ -198,6 +205,10 @@ TEST(Effects, ADescriptionTheyCannotUseIsShownToTheUserAndMakesNoInstance)
        std::string(kind.xml) + " defines " + std::to_string(kind.nParams - 1) + " parameters, " +
          std::to_string(kind.nParams) + " expected"},
       {"unreadable", "<root w=\"10\" h=\"10\"><parameter", ""},
+      // The first height is the editor's own.
+      {"no-height", Edited(kind, " h=\"", " h=\"-"), "attribute h  invalid for element " + Lower(kind.name)},
+      {"twice-named", Edited(kind, "<parameter id=\"1\"", "<parameter id=\"0\""),
+       "attribute 0  invalid for element parameter"},
     };
     for (const auto& fixture : fixtures)
     {

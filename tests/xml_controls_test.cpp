@@ -505,6 +505,10 @@ TEST_F(XmlControls, EmptyRectanglesAndFramesAreRefused)
     return "<group_control class=\"IGroupControlSwitch\"" + own + "><target_area" + area + "/>" + b +
            "<group/></group_control>";
   };
+  auto overlay = [&](const char* w, const char* h) {
+    return std::string("<control class=\"IBitmapOverlayControl\" y_targ=\"0\" h_targ=\"") + h +
+           "\" x_targ=\"0\" w_targ=\"" + w + "\" x=\"0\" y=\"0\">" + Res(strip, 4) + b + "</control>";
+  };
   const struct { std::string xml, error; } cases[] = {
     {"<control class=\"IInvisibleSwitchControl\"" + rect("0", "10") + ">" + b + "</control>",
      "attribute w  invalid for element control"},
@@ -514,6 +518,8 @@ TEST_F(XmlControls, EmptyRectanglesAndFramesAreRefused)
      "attribute h  invalid for element control"}, // read in the order h, w
     {groupSwitch(rect("10", "0"), rect("1", "1")), "attribute h  invalid for element group_control"},
     {groupSwitch(rect("10", "10"), rect("0", "1")), "attribute w  invalid for element target_area"},
+    {overlay("10", "0"), "attribute h_targ  invalid for element control"},
+    {overlay("-5", "10"), "attribute w_targ  invalid for element control"},
     {image(41, "Vertical"), "attribute stacks  invalid for element resource"},
     {image(11, "Horizontal"), "attribute stacks  invalid for element resource"},
     {"<control class=\"IInvisibleSwitchControl\"" + rect("1", "1") + ">" + b + "</control>", "no error"},
@@ -524,6 +530,23 @@ TEST_F(XmlControls, EmptyRectanglesAndFramesAreRefused)
   ASSERT_EQ(mGui->NControls(), 3);
   EXPECT_EQ(mGui->GetControl(1)->GetRECT().H(), 1) << "one-pixel frames";
   EXPECT_EQ(mGui->GetControl(2)->GetRECT().W(), 1);
+}
+
+// An editor of no size would hold every control outside it; the root's size is refused as a control's is.
+TEST_F(XmlControls, EditorSizesOutsideTheirRangeAreRefusedBeforeAnyControl)
+{
+  const std::string control = "<control class=\"IInvisibleSwitchControl\" x=\"0\" y=\"0\" w=\"1\" h=\"1\">" +
+                              Bind(0) + "</control>";
+  const struct { const char* size; std::string error; } cases[] = {
+    {"w=\"0\" h=\"400\"", "attribute w  invalid for element editor"},
+    {"w=\"400\" h=\"-1\"", "attribute h  invalid for element editor"},
+    {"w=\"16385\" h=\"400\"", "attribute 16385  invalid for element editor"},
+    {"w=\"400\"", "attribute h not found for element editor"},
+    {"w=\"16384\" h=\"1\"", "no error"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf([&] { BuildLayout(control, &mPlug, mGui, &mFactory, c.size); }), c.error) << c.size;
+  EXPECT_EQ(mGui->NControls(), 1) << "only the editor of a size built its control";
 }
 
 TEST_F(XmlControls, AFailingMemberLeavesTheControlsBuiltBeforeItWithTheEditor)
@@ -591,7 +614,8 @@ TEST_F(XmlControls, HueImagesDecodeOncePerProcessAndLeaveThePlainImageAlone)
   GestureRecordingPlug otherPlug{8};
   auto* other = new ControlTestEditor(400, 400, &otherPlug);
   otherPlug.AttachGraphics(other);
-  const std::string xmlPath = WriteTempXml("hue.xml", "<editor><controls>" + layout + "</controls></editor>");
+  const std::string xmlPath =
+    WriteTempXml("hue.xml", "<editor w=\"400\" h=\"400\"><controls>" + layout + "</controls></editor>");
   IPlugXML xml(xmlPath.c_str());
   xml.InitialiseControls(&otherPlug, other, nullptr);
   EXPECT_EQ(other->mDecodes, 0) << "the second editor decodes nothing";

@@ -109,7 +109,7 @@ TEST(XmlParameters, TypeAndAttributesGiveKindRangeValueAndStep)
     {"type='double' def='0.5' min='-1' max='1' step='0.25'", kTypeDouble, -1, 1, 0.5, 0.25, 2},
     {"type='double' def='7' min='0' max='10' step='0.1'", kTypeDouble, 0, 10, 7, 0.1, 1},
     {"type='double' min='0' max='0'", kTypeDouble, 0, 0, 0, 0, 0},
-    {"type='double' min='2' max='1' step='3'", kTypeDouble, 2, 5, 0, 3, 0},
+    {"type='double' def='4' min='2' max='1' step='3'", kTypeDouble, 2, 5, 4, 3, 0}, // the default fits the raised max
   };
   for (const Row& row : rows)
   {
@@ -150,8 +150,8 @@ TEST(XmlParameters, UnitsFlagsAndLawWords)
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.attributes);
-    Described d(WriteTempXml("row.xml", std::string("<e><parameter name='P' type='double' min='20' max='20000' ") +
-                                          row.attributes + "/></e>"));
+    Described d(WriteTempXml("row.xml", std::string("<e><parameter name='P' type='double' def='20' min='20' ") +
+                                          "max='20000' " + row.attributes + "/></e>"));
     d.xml.InitialiseParameters(&d.plug, false, nullptr, nullptr);
     IParam* p = d.Param(0);
     EXPECT_STREQ(row.label, p->mLabel);
@@ -161,27 +161,11 @@ TEST(XmlParameters, UnitsFlagsAndLawWords)
   }
 }
 
-TEST(XmlParameters, DuplicateIdsSetUpOneParameterTwice)
-{
-  Described d(WriteTempXml("dup.xml", "<e><parameter id='0' name='A' type='bool'><display value='0' name='Zero'/>"
-                                      "</parameter><parameter id='0' name='B' type='double' max='8'>"
-                                      "<display value='5' name='Five'/></parameter></e>"));
-  ASSERT_EQ(2, d.plug.NParams());
-  d.xml.InitialiseParameters(&d.plug, false, nullptr, nullptr);
-  IParam* p = d.Param(0);
-  EXPECT_EQ(kTypeBool, p->mKind); // the first kind stays
-  EXPECT_STREQ("B", p->mName);    // the second name and range win
-  EXPECT_EQ(8.0, p->mMax);
-  EXPECT_STREQ("Zero", p->GetDisplayText(0.0)); // display texts accumulate
-  EXPECT_STREQ("Five", p->GetDisplayText(5.0));
-  EXPECT_EQ(kTypeNone, d.Param(1)->mKind); // no element names it
-}
-
 TEST(XmlParameters, ErrorsCarryTheDescriptionsExactTexts)
 {
   struct Row
   {
-    const char* file;
+    const char* source; // a file of the test data, then a text within the root
     const char* message;
   };
   const Row rows[] = {
@@ -195,11 +179,31 @@ TEST(XmlParameters, ErrorsCarryTheDescriptionsExactTexts)
     {"xml_error_id_high.xml", "attribute 2  invalid for element parameter"},
     {"xml_error_id_negative.xml", "attribute -1  invalid for element parameter"},
   };
-  for (const Row& row : rows) EXPECT_EQ(row.message, ErrorOf(TestDataPath(row.file))) << row.file;
+  for (const Row& row : rows) EXPECT_EQ(row.message, ErrorOf(TestDataPath(row.source))) << row.source;
 
-  // A <values> without points is refused like one with a single point.
-  EXPECT_EQ("attribute values  invalid for element parameter",
-            ErrorOf(WriteTempXml("nopoints.xml", "<e><parameter name='P' type='double'><values/></parameter></e>")));
+  const Row inlineRows[] = {
+    // A <values> without points is refused like one with a single point.
+    {"<parameter name='P' type='double'><values/></parameter>", "attribute values  invalid for element parameter"},
+    // A second element for an id would leave another parameter never set up.
+    {"<parameter id='0' name='A' type='bool'/><parameter id='0' name='B' type='double'/>",
+     "attribute 0  invalid for element parameter"},
+    {"<parameter name='A' type='bool'/><parameter name='B' type='bool'/>", // both read id 0
+     "attribute 0  invalid for element parameter"},
+    {"<parameter id='1' name='A' type='bool'/><parameter id='0' name='B' type='bool'/>", "(no error)"},
+    // Defaults outside the range the parameter ends with; its edges are inside.
+    {"<parameter name='G' type='double' def='1e6' min='-24' max='24'/>",
+     "attribute def  invalid for element parameter"},
+    {"<parameter name='G' type='double' def='-24.001' min='-24' max='24'/>",
+     "attribute def  invalid for element parameter"},
+    {"<parameter name='F' type='double' min='20' max='20000'/>", "attribute def  invalid for element parameter"},
+    {"<parameter name='N' type='int' def='11' max='10'/>", "attribute def  invalid for element parameter"},
+    {"<parameter name='M' type='enum' def='2' max='1'/>", "attribute def  invalid for element parameter"},
+    {"<parameter name='M' type='enum' def='-1' max='1'/>", "attribute def  invalid for element parameter"},
+    {"<parameter name='G' type='double' def='-24' min='-24' max='24'/>", "(no error)"},
+    {"<parameter name='G' type='double' def='24' min='-24' max='24'/>", "(no error)"},
+  };
+  for (const Row& row : inlineRows)
+    EXPECT_EQ(row.message, ErrorOf(WriteTempXml("row.xml", std::string("<e>") + row.source + "</e>"))) << row.source;
 }
 
 TEST(XmlParameters, UnreadableDocumentSetsUpNothing)

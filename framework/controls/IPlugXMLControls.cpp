@@ -203,8 +203,9 @@ IControl* BuildKnobOverlay(TiXmlElement* e, IPlugBase* plug, IGraphics* g)
 IControl* BuildBitmapOverlay(TiXmlElement* e, IPlugBase* plug, IGraphics* g)
 {
   IBitmap bitmap = IPlugXML::LoadBitmapXML(IPlugXML::RequireResource(e), g);
-  const int yt = IPlugXML::ReadCoordinate(e, "y_targ"), ht = IPlugXML::ReadCoordinate(e, "h_targ");
-  const int xt = IPlugXML::ReadCoordinate(e, "x_targ"), wt = IPlugXML::ReadCoordinate(e, "w_targ");
+  // An empty target could never be clicked, so the overlay could never be switched on.
+  const int yt = IPlugXML::ReadCoordinate(e, "y_targ"), ht = IPlugXML::ReadSize(e, "h_targ");
+  const int xt = IPlugXML::ReadCoordinate(e, "x_targ"), wt = IPlugXML::ReadSize(e, "w_targ");
   const int x = IPlugXML::ReadCoordinate(e, "x"), y = IPlugXML::ReadCoordinate(e, "y");
   const int param = ParamOf(IPlugXML::CreateParamBindingFromXML(e, plug));
   return new IBitmapOverlayControl(plug, x, y, param, &bitmap, IRECT(xt, yt, xt + wt, yt + ht),
@@ -311,6 +312,13 @@ int IPlugXML::ReadCoordinate(const TiXmlElement* element, const char* name)
   return v;
 }
 
+int IPlugXML::ReadSize(const TiXmlElement* element, const char* name)
+{
+  const int v = ReadCoordinate(element, name);
+  if (v <= 0) ThrowInvalid(name, element->Value());
+  return v;
+}
+
 const TiXmlElement* IPlugXML::RequireResource(const TiXmlElement* element)
 {
   const TiXmlElement* resource = element->FirstChildElement("resource");
@@ -333,11 +341,8 @@ double IPlugXML::ReadGearing(const TiXmlElement* element)
 
 IRECT IPlugXML::CreateIRECTFromXML(const TiXmlElement* element)
 {
-  // An empty rectangle would build a control that neither draws nor takes the mouse.
-  const int h = ReadCoordinate(element, "h");
-  if (h <= 0) ThrowInvalid("h", element->Value());
-  const int w = ReadCoordinate(element, "w");
-  if (w <= 0) ThrowInvalid("w", element->Value());
+  const int h = ReadSize(element, "h");
+  const int w = ReadSize(element, "w");
   const int y = ReadCoordinate(element, "y");
   const int x = ReadCoordinate(element, "x");
   return IRECT(x, y, x + w, y + h);
@@ -521,7 +526,12 @@ IControl* IPlugXML::CreateGroupControlXML(TiXmlElement* element, IPlugBase* plug
 void IPlugXML::InitialiseControls(IPlugBase* plug, IGraphics* graphics, IControlFactory* factory)
 {
   TiXmlElement* root = mDoc.RootElement();
-  TiXmlElement* controls = root ? root->FirstChildElement("controls") : nullptr;
+  if (!root) return;
+  // The size is read where the document loads, which must not throw; it is refused here instead, before any
+  // control goes into an editor of no size, where every control would lie outside it.
+  ReadSize(root, "w");
+  ReadSize(root, "h");
+  TiXmlElement* controls = root->FirstChildElement("controls");
   if (!controls || !graphics) return;
   for (TiXmlElement* e = controls->FirstChildElement(); e; e = e->NextSiblingElement())
   {

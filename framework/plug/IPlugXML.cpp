@@ -268,6 +268,8 @@ std::string IPlugXML::GetLoadError() const
 void IPlugXML::InitialiseParameters(IPlugBase* plug, bool /*flag*/, ParameterCallback callback, void* context)
 {
   if (!plug) return;
+  // A second element for an id would leave some other parameter without a set-up, its value undefined at open.
+  std::vector<bool> named((size_t)plug->NParams(), false);
   int position = 0;
   for (TiXmlElement& element : mParameters)
   {
@@ -288,7 +290,8 @@ void IPlugXML::InitialiseParameters(IPlugBase* plug, bool /*flag*/, ParameterCal
     const int kind = FindWord(type, kTypeWords, 4);
     if (kind < 0) ThrowInvalid(type, "parameter");
     IParam* param = plug->GetParam(id);
-    if (!param) ThrowInvalid(idText ? idText : std::to_string(id), "parameter");
+    if (!param || named[(size_t)id]) ThrowInvalid(idText ? idText : std::to_string(id), "parameter");
+    named[(size_t)id] = true;
 
     switch ((Kind)kind)
     {
@@ -309,6 +312,10 @@ void IPlugXML::InitialiseParameters(IPlugBase* plug, bool /*flag*/, ParameterCal
                           automatable, meta, units.c_str(), shortName);
         break;
     }
+
+    // Checked against the range Init settled on: a default outside it would open the effect at a setting no
+    // control can show or reach again.
+    if (!(param->mDefault >= param->mMin && param->mDefault <= param->mMax)) ThrowInvalid("def", "parameter");
 
     // After Init, so that the law's constants are computed for the final range.
     if (element.Attribute("law")) param->SetParamLaw((EParamLaw)LawFromWord(element.Attribute("law")));

@@ -46,7 +46,8 @@ public:
     virtual IControl* CreateGroupControl(TiXmlElement* element, IPlugBase* plug, IGraphics* graphics) = 0;
   };
 
-  // Largest editor width or height taken from a description; larger values are clamped.
+  // Largest editor width or height a description may give. The document's fields are clamped to it; the layout
+  // reader refuses a larger one.
   static constexpr int kMaxEditorSize = 16384;
   // Deepest element nesting a description may have; a deeper one is treated as unreadable.
   static constexpr int kMaxNesting = 256;
@@ -62,12 +63,15 @@ public:
   // Sets up the plug's parameters from the parameter elements, in document order; `flag` has no effect. After each
   // element `callback` (when set) gets the context, the element's position and the element. Throws
   // std::runtime_error with the description's error text on a missing required attribute, a word outside its
-  // list, an `id` that names no parameter of the plug, or `values` with fewer than two points; the parameters set
-  // up before the error keep their set-up. Host thread (effect construction).
+  // list, an `id` that names no parameter of the plug or one an earlier element named, a `def` outside the
+  // parameter's range, or `values` with fewer than two points; the parameters set up before the error keep their
+  // set-up. Host thread (effect construction).
   void InitialiseParameters(IPlugBase* plug, bool flag, ParameterCallback callback, void* context);
 
-  // Builds the layout of the root's `controls` element (none, or an empty one, builds nothing) and attaches each
-  // control to the editor in document order, a group's members before their group control. Throws
+  // Refuses an editor size (the root's `w` and `h`, read as ReadSize reads them) that is missing or outside
+  // 1..kMaxEditorSize, then builds the layout of the root's `controls` element (none, or an empty one, builds
+  // nothing) and attaches each control to the editor in document order, a group's members before their group
+  // control. A document that did not load builds nothing and refuses nothing. Throws
   // std::runtime_error with the description's error texts, or the resource message when an image cannot be
   // loaded; the controls attached before the error stay with the editor, and nothing built leaks. Thread
   // building the editor (effect construction), after InitialiseParameters.
@@ -96,6 +100,9 @@ public:
   static ParamBinding CreateParamBindingFromXML(const TiXmlElement* element, IPlugBase* plug);
   // A required int position or size, refused outside +-kMaxEditorSize so that sums of them stay within int.
   static int ReadCoordinate(const TiXmlElement* element, const char* name);
+  // A required width or height: a coordinate, refused also when not above 0 ("attribute <name>  invalid for
+  // element ..."), as an empty area neither draws nor takes the mouse.
+  static int ReadSize(const TiXmlElement* element, const char* name);
   // The first `resource` child, required ("attribute resource not found for element ...").
   static const TiXmlElement* RequireResource(const TiXmlElement* element);
   // `discrete`: true only for the word "true".
