@@ -192,11 +192,12 @@ CCustomView* IPlugNoUIProcess::CreateEditorView()
     view->SetSize(mEditorRect.right, mEditorRect.bottom);
     CCustomView* pChild =
       view->CreateViewFromDescription(kNoUIViewDescription, 0, 0, mEditorRect.right, mEditorRect.bottom, 0, 0);
-    if (IPlugNoUIView* pView = dynamic_cast<IPlugNoUIView*>(pChild))
-    {
-      mNoUIView = pView;
-      mNoUIView->SetCustomUI(mCustomUI);
-    }
+    // An earlier embedded view is forgotten whatever this request yields: re-initialising, the library deletes
+    // it with its container once it takes this answer; a caller asking on its own keeps it, unlinked.
+    IPlugNoUIView* pView = dynamic_cast<IPlugNoUIView*>(pChild);
+    if (mNoUIView && mNoUIView != pView) mNoUIView->SetCustomUI(nullptr);
+    mNoUIView = pView;
+    if (mNoUIView) mNoUIView->SetCustomUI(mCustomUI);
     return view.release();
   }
   catch (...)

@@ -56,7 +56,8 @@ public:
 
   // ---- Editor ----
   // The library's view of the editor's size holding the embedded NoUIView; null without a plug or when building
-  // it throws (the adapter is then closed, unlinked and deleted, and the embedded view forgotten). Main thread.
+  // it throws (the adapter is then closed, unlinked and deleted). The process keeps only the embedded view this
+  // request made, if any, and unlinks an earlier one from the adapter. Main thread.
   CCustomView* CreateEditorView() override;
   // {0, 0, editor height, editor width}; r untouched without a plug. Main thread.
   void GetViewRect(Rect* r) override;

@@ -1,6 +1,6 @@
 // Test helper: one fresh folder under TMPDIR (or /tmp) for the fixture files a test process makes, removed with
 // everything in it when the process ends, whether its tests passed or failed. CTest runs each test in a process
-// of its own, so every test takes its fixtures with it and no run leaves anything behind.
+// of its own, so every test takes its fixtures with it and no run that ends normally leaves anything behind.
 #pragma once
 
 #include <stdlib.h>

@@ -261,3 +261,24 @@ TEST(EqualiserEffect, DesignsLandWithTheFiltersFirstBlockAndGlideAfterIt)
     EXPECT_NEAR(peak(start + 1536, frames), lifted, 1e-3 * lifted);
   }
 }
+
+// What lands with the filters' first block is the design the hook was handed, not the section's: an equaliser
+// whose hook hands on a plain half for every biquad passes its input at a sixteenth, however flat its sections.
+TEST(EqualiserEffect, TheFirstBlockLandsWhatTheHookWasHanded)
+{
+  struct HalvingEq : fxtest::Recording<Equaliser>
+  {
+    void SendCoefs(int biquad, const double*) override
+    {
+      const double half[5] = {0.5, 0.0, 0.0, 0.0, 0.0};
+      Equaliser::SendCoefs(biquad, half);
+    }
+  } eq;
+  eq.OnParamReset();
+  auto noise = fxtest::Noise(2048);
+  HostBuffers<double> out(2, 2048);
+  fxtest::Run(eq, noise, out);
+  fxtest::Run(eq, noise, out); // the gains have ramped in
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 2048; ++i) ASSERT_NEAR(out[c][i], noise[c][i] / 16.0, 1e-5) << c << " " << i;
+}

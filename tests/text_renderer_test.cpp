@@ -161,6 +161,43 @@ TEST(TextRenderer, RendersOnlyTheGlyphsThatCanReachTheClip)
   EXPECT_GE(InkedRows(big), 1);
 }
 
+// At the largest size FreeType takes, a "W" is wider than its rasteriser's limit: it measures but cannot be
+// rendered. The glyph after it still stands where the measured advance puts it, as the line's width and
+// alignment reckoned. Seen through a one-row strip across the dot's middle, wide enough for both glyphs.
+TEST(TextRenderer, AGlyphThatCannotBeRenderedStillMovesThePen)
+{
+  TextRenderer text;
+  const int size = 65535;
+  const int wide = text.Width("W", kFont, size), dot = text.Width(".", kFont, size);
+  ASSERT_GT(wide, dot);
+  // The dot's rows, from one column through its middle.
+  raster::MemoryBitmap column = Paper(1, 2 * size);
+  ASSERT_TRUE(text.Draw(column, ".", kFont, size, kInk, TextRenderer::kLeft, Rect{-dot / 2, 0, dot, 2 * size},
+                        Rect{0, 0, 1, 2 * size}));
+  int lo = -1, hi = -1;
+  for (int y = 0; y < 2 * size; ++y)
+    if (column.Row(y)[0] != kWhite)
+    {
+      lo = lo < 0 ? y : lo;
+      hi = y;
+    }
+  ASSERT_GE(lo, 0);
+
+  // The "W" begins half its advance left of the strip, so that its ink crosses the strip and is not culled.
+  const int stripWidth = wide / 2 + dot + 16, top = -(lo + hi) / 2;
+  auto strip = [&](const char* s, int left) {
+    raster::MemoryBitmap bm = Paper(stripWidth, 1);
+    EXPECT_TRUE(text.Draw(bm, s, kFont, size, kInk, TextRenderer::kLeft, Rect{left, top, 4 * size, 4 * size},
+                          Rect{0, 0, stripWidth, 1}));
+    return bm;
+  };
+  if (InkColumns(strip("W", -wide / 2)).first >= 0) GTEST_SKIP() << "this FreeType renders a glyph that large";
+  const raster::MemoryBitmap alone = strip(".", -wide / 2 + wide);
+  ASSERT_GE(InkColumns(alone).first, 0);
+  const raster::MemoryBitmap after = strip("W.", -wide / 2);
+  for (int x = 0; x < stripWidth; ++x) ASSERT_EQ(after.Row(0)[x], alone.Row(0)[x]) << x;
+}
+
 TEST(TextRenderer, WrapsAtSpacesAndBreaksWordsTooLongForTheWidth)
 {
   TextRenderer text;

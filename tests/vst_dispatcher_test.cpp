@@ -643,15 +643,20 @@ TEST_F(VstDispatcher, RatesAndBlockSizesFromTheHostAreChecked)
   for (float bad : {0.f, -44100.f, std::nanf(""), std::numeric_limits<float>::infinity()})
     mHost.Dispatch(effSetSampleRate, 0, 0, nullptr, bad);
   EXPECT_EQ(mPlug->GetSampleRate(), 48000.0);
-  for (VstIntPtr bad : {VstIntPtr(0), VstIntPtr(-5), VstIntPtr(1) << 40}) mHost.Dispatch(effSetBlockSize, 0, bad);
+  // The last is negative, though its low 32 bits read as 1024.
+  for (VstIntPtr bad : {VstIntPtr(0), VstIntPtr(-5), 1024 - (VstIntPtr(1) << 40)})
+    mHost.Dispatch(effSetBlockSize, 0, bad);
   EXPECT_EQ(mPlug->GetBlockSize(), 256);
 }
 
 TEST_F(VstDispatcher, ABlockSizeAboveTheLargestIsHeldAtIt)
 {
   mHost.Open(44100.0, 256);
-  for (VstIntPtr large : {VstIntPtr(IPlugBase::kMaxBlockSize) + 1, VstIntPtr(16) * IPlugBase::kMaxBlockSize})
+  // Sizes too big for an int as well: the host asked for more than the bound, whatever its word's width.
+  for (VstIntPtr large : {VstIntPtr(IPlugBase::kMaxBlockSize) + 1, VstIntPtr(16) * IPlugBase::kMaxBlockSize,
+                          VstIntPtr(1) << 40})
   {
+    mHost.Dispatch(effSetBlockSize, 0, 256);
     mHost.Dispatch(effSetBlockSize, 0, large);
     EXPECT_EQ(mPlug->GetBlockSize(), IPlugBase::kMaxBlockSize) << large;
   }

@@ -6,6 +6,8 @@
 #include "dsp/Maths.h"
 #include "plug/ModuleFolder.h"
 
+#include <algorithm>
+
 namespace Orvanne
 {
 const IPlugGUID PLUGIN_GUID = EffectGUID(Equaliser::kUniqueID);
@@ -49,11 +51,12 @@ void Equaliser::SendCoefficient(short id, float value)
 void Equaliser::SendCoefs(int biquad, const double* coefs)
 {
   // Nothing has been heard through a filter that has not run, so there is nothing for its coefficients to glide
-  // from: the latest design lands whole with the first block. Gliding instead from whatever came first (the rate
-  // hook's design from the starting values, or one parameter's design before the next) made a new flat insert
-  // overshoot by 3 dB for 85 ms.
+  // from: the latest design waits for the first block. Gliding instead from whatever came first (the rate hook's
+  // design from the starting values, or one parameter's design before the next) made a new flat insert overshoot
+  // its input.
   if (!mFiltersRan)
   {
+    std::copy_n(coefs, 5, mWaitingCoefs[biquad]);
     mWaiting[biquad] = true;
     return;
   }
@@ -125,9 +128,11 @@ void Equaliser::ProcessDoubleReplacing(double** inputs, double** outputs, int nF
   {
     if (!mFiltersRan && nFrames > 0)
     {
+      // These are the first coefficients the kernel's filters get, and a filter takes its first set from
+      // silence at once rather than gliding to it: the waiting designs land whole with this block.
       mFiltersRan = true;
       for (int s = 0; s < kSections; ++s)
-        if (mWaiting[s]) WriteCoefs(s, mSections[s]->coefs);
+        if (mWaiting[s]) WriteCoefs(s, mWaitingCoefs[s]);
     }
     mDsp.Process(mBlock.in, 2, mBlock.out, 2, (unsigned long)nFrames);
     mLevel.store(mMeter.Level(), std::memory_order_relaxed);

@@ -66,9 +66,9 @@ public:
   const LumivexEqSection& Section(int idx) const { return *mSections[idx]; }
 
 protected:
-  // Every write into the kernel passes through these two: a gain, and the five coefficients of one biquad
-  // (0 low, 1 low-mid, 2 high-mid, 3 high). Under the plug mutex. Until the filters first run, a biquad's
-  // coefficients wait and reach the kernel with that block.
+  // The parameters reach the kernel through these two: a gain, and the five coefficients of one biquad (0 low,
+  // 1 low-mid, 2 high-mid, 3 high). Under the plug mutex. Until the filters first run, a biquad's coefficients
+  // are kept here; the filters' first block writes the last ones kept into the kernel, past these two.
   virtual void SendCoefficient(short id, float value);
   virtual void SendCoefs(int biquad, const double* coefs);
 
@@ -94,8 +94,9 @@ private:
   KernelInfo mInfo{};
   std::atomic<float> mLevel{0.0f};
   LumivexEqDsp mDsp;
-  // Under the plug mutex: whether the filters have run a block, and which biquads have coefficients waiting.
+  // Under the plug mutex: whether the filters have run a block, and the coefficients waiting for it, by biquad.
   bool mFiltersRan = false;
   bool mWaiting[kSections] = {false, false, false, false};
+  double mWaitingCoefs[kSections][5] = {};
 };
 } // namespace Orvanne

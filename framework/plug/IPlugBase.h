@@ -48,9 +48,9 @@ public:
   static const int kStringSize = 128;
   // The largest block the plug keeps buffers for: a host asking for more gets this, and its longer blocks run in
   // slices of it, as any block longer than the block size does. 8192 frames is the largest buffer hosts offer
-  // for playback and use for offline renders, so their blocks still run in one call; its buffers (48 bytes a
-  // frame for a stereo effect, 384 KiB) are allocated and cleared under the plug mutex in well under a block's
-  // time, where a size taken from the host unchecked could stall the audio thread for seconds or exhaust memory.
+  // for playback and use for offline renders, so their blocks still run in one call; its buffers are small
+  // enough to be allocated and cleared under the plug mutex in well under a block's time, where a size taken
+  // from the host unchecked could stall the audio thread for seconds or exhaust memory.
   static constexpr int kMaxBlockSize = 8192;
   // The tail every effect reports unless it rings longer.
   static const int kDefaultTailSize = 1024;

@@ -31,7 +31,7 @@ IPlugVST* PlugOf(AEffect* pEffect)
   return pEffect ? static_cast<IPlugVST*>(pEffect->object) : nullptr;
 }
 
-// Host values outside an int are no index, no block size and no chunk size.
+// Host values outside an int are no index and no chunk size.
 bool FitsInt(VstIntPtr value)
 {
   return value >= INT_MIN && value <= INT_MAX;
@@ -432,9 +432,9 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opCode, VstInt32 idx, VstIntPtr value, voi
       return 0;
 
     case effSetBlockSize:
-      if (value > 0 && FitsInt(value))
+      if (value > 0)
       {
-        SetBlockSize((int)value);
+        SetBlockSize((int)std::min<VstIntPtr>(value, kMaxBlockSize));
         Reset();
       }
       return 0;

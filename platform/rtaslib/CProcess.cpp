@@ -200,19 +200,6 @@ int CProcess::SetStateChunk(uint32_t chunkID, SFicPlugInChunk* chunk)
   return kRTASNoErr;
 }
 
-int CProcess::RestoreStateChunk(uint32_t chunkID, const void* record, size_t length)
-{
-  if (!record || length < (size_t)SFicPlugInChunk::kHeaderSize) return kRTASBadChunkErr;
-  int32_t size = 0;
-  memcpy(&size, record, sizeof size);
-  // The suite cannot see the record's length: a size field claiming more would send it reading past the end.
-  if (size > 0 && (size_t)size > length) return kRTASBadChunkErr;
-  // A copy of exactly the record's length, aligned as a chunk, as the host's own buffer would be.
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[length]);
-  memcpy(copy.get(), record, length);
-  return SetStateChunk(chunkID, reinterpret_cast<SFicPlugInChunk*>(copy.get()));
-}
-
 void CProcess::DeclareChunk(uint32_t chunkID, const char* name, int extra)
 {
   mDeclaredChunks.push_back({chunkID, name ? name : "", extra});

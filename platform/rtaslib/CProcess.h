@@ -1,12 +1,13 @@
 // The library's process: one insert of an effect type. It owns the insert's host controls and their values,
 // applies host changes to them (at once, or deferred to the host's automation), keeps the control-state chunk,
 // switches the resource file, registers MIDI-node clients and owns the view it asked the suite for. The suite
-// overrides the hooks; the host-side operations are virtual so that a host holding only the entry points can
-// drive everything.
+// overrides the hooks; the host-side operations are virtual, or defined here over virtual ones, so that a host
+// holding only the entry points can drive everything.
 #pragma once
 
 #include "CarbonTypes.h"
 #include "CCustomView.h"
+#include "CDAEError.h"
 #include "CMidiNode.h"
 #include "CPluginControl.h"
 #include "SFicPlugInChunk.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -146,8 +148,21 @@ public:
   // Host side: a chunk restored as a host reads it back from a session, the saved record and its length. The
   // process is handed only a record that holds its header and no less than its size field claims (a field
   // below the header's size is the process's to treat); anything else answers kRTASBadChunkErr unseen. Host
-  // thread; allocates a copy of the record, never blocks.
-  virtual int RestoreStateChunk(uint32_t chunkID, const void* record, size_t length);
+  // thread; allocates a copy of the record, never blocks. Not virtual, as the library's process base offers the
+  // suite no such entry to override; defined here, it reaches the suite's SetStateChunk from a host holding only
+  // the entry points.
+  int RestoreStateChunk(uint32_t chunkID, const void* record, size_t length)
+  {
+    if (!record || length < (size_t)SFicPlugInChunk::kHeaderSize) return kRTASBadChunkErr;
+    int32_t size = 0;
+    memcpy(&size, record, sizeof size);
+    // The suite cannot see the record's length: a size field claiming more would send it reading past the end.
+    if (size > 0 && (size_t)size > length) return kRTASBadChunkErr;
+    // A copy of exactly the record's length, aligned as a chunk, as the host's own buffer would be.
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[length]);
+    memcpy(copy.get(), record, length);
+    return SetStateChunk(chunkID, reinterpret_cast<SFicPlugInChunk*>(copy.get()));
+  }
   void DeclareChunk(uint32_t chunkID, const char* name, int extra);
   const std::vector<DeclaredChunk>& DeclaredChunks() const { return mDeclaredChunks; }
 

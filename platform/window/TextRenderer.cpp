@@ -289,7 +289,12 @@ bool TextRenderer::Draw(raster::Bitmap& target, const char* text, const char* fo
         continue;
       }
       FT_GlyphSlot g = mImpl->Glyph(face, cps[i]);
-      if (!g) continue;
+      if (!g)
+      {
+        // Measured but not rendered (too large for the rasteriser, say): its advance is in the line's width.
+        penX += e.advance;
+        continue;
+      }
       const FT_Bitmap& bm = g->bitmap;
       const int x0 = (int)(penX / 64) + g->bitmap_left, y0 = baseline - g->bitmap_top;
       for (unsigned row = 0; row < bm.rows; ++row)

@@ -197,14 +197,15 @@ public:
 };
 
 // The host side of the library: one group holding the types it inserts, every process made by its type's
-// creator and initialised as the library does. Processes must go before the host.
+// creator and initialised as the library does, its registry making the embedded views with `noUIView`.
+// Processes must go before the host.
 class RTASHost
 {
 public:
-  explicit RTASHost(int sampleRate = 44100)
+  explicit RTASHost(int sampleRate = 44100, CustomViewCreator noUIView = &IPlugNoUIView::Create)
   {
     mGroup.SetSampleRate(sampleRate);
-    mGroup.RegisterViewType("NoUIView", &IPlugNoUIView::Create);
+    mGroup.RegisterViewType("NoUIView", noUIView);
   }
 
   // A process of the effect registered under id (its mono type with mono), made by the factory's creator, not

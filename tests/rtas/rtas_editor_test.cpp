@@ -27,6 +27,7 @@ WindowRef Window(uintptr_t id)
 
 struct Insert
 {
+  explicit Insert(CustomViewCreator noUIView = &IPlugNoUIView::Create) : host(44100, noUIView) {}
   RTASHost host;
   std::unique_ptr<IPlugNoUIProcessRTAS> process = host.Insert(EditorPlug::ID());
   EditorPlug* plug = static_cast<EditorPlug*>(process->GetPlug());
@@ -235,6 +236,46 @@ TEST(RTASEditor, AFailedSecondViewLeavesNoAdapterAndUnlinksTheFirstView)
     // A later rectangle query makes a new adapter, which the process's deletion drops.
     Rect r{};
     insert.process->GetViewRect(&r);
+    insert.process.reset();
+  }
+}
+
+namespace
+{
+// A registry that makes the embedded view once and answers none after.
+int sEmbeddedViewsAsked = 0;
+CCustomView* OneEmbeddedView()
+{
+  return sEmbeddedViewsAsked++ == 0 ? IPlugNoUIView::Create() : nullptr;
+}
+} // namespace
+
+TEST(RTASEditor, ASecondViewWithoutAnEmbeddedViewLeavesTheFirstForgotten)
+{
+  // Re-initialising, the library deletes the first view as it takes the second; a caller asking on its own keeps
+  // the first view. The open editor then closes and the process goes, neither touching the first embedded view.
+  for (bool reinitialise : {true, false})
+  {
+    sEmbeddedViewsAsked = 0;
+    Insert insert(&OneEmbeddedView);
+    ASSERT_NE(insert.embedded, nullptr);
+    CGrafPort port{Window(0x51)};
+    insert.process->SetEditorPort(&port);
+    std::unique_ptr<CCustomView> second;
+    if (reinitialise)
+      insert.process->Initialize();
+    else
+      second.reset(insert.process->CreateEditorView());
+    EXPECT_NE(reinitialise ? insert.process->View() : second.get(), nullptr);
+    EXPECT_EQ(insert.process->GetNoUIView(), nullptr) << reinitialise;
+    if (!reinitialise)
+    {
+      EXPECT_EQ(insert.embedded->GetCustomUI(), nullptr) << "the first view, still its caller's";
+    }
+    ASSERT_NE(insert.process->GetCustomUI(), nullptr);
+    insert.process->Idle();
+    insert.process->SetEditorPort(nullptr);
+    EXPECT_EQ(insert.spy->mRemoves, 1);
     insert.process.reset();
   }
 }
