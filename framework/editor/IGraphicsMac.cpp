@@ -102,7 +102,7 @@ void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
   ClaimEditorThread();
   CloseWindow();
   auto editorView = std::make_unique<EditorView>(this);
-  mView = window::System().CreateView(pParentWnd, Width(), Height(), ViewClassName(), editorView.get());
+  ReplaceView(window::System().CreateView(pParentWnd, Width(), Height(), ViewClassName(), editorView.get()));
   if (!mView) return nullptr;
   mEditorView = std::move(editorView);
   mEditorView->SetView(mView.get());
@@ -114,12 +114,26 @@ void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
 
 void IGraphicsMac::CloseWindow()
 {
+  DismissViewMenu();
   WindowWorkLock guard(mWindowWork);
   if (!mView) return;
   mView->StopTimer();
   mView->CloseTextField();
-  mView.reset();
+  ReplaceView(nullptr);
   mEditorView.reset();
+}
+
+std::unique_ptr<window::IPlatformView> IGraphicsMac::ReplaceView(std::unique_ptr<window::IPlatformView> view)
+{
+  std::lock_guard<std::mutex> guard(mViewLock);
+  mView.swap(view);
+  return view;
+}
+
+void IGraphicsMac::DismissViewMenu()
+{
+  std::lock_guard<std::mutex> guard(mViewLock);
+  if (mView) mView->DismissMenu();
 }
 
 bool IGraphicsMac::WindowIsOpen()
@@ -152,6 +166,7 @@ void IGraphicsMac::AttachSubWindow(void* pParentWnd)
 
 void IGraphicsMac::RemoveSubWindow()
 {
+  DismissViewMenu();
   WindowWorkLock guard(mWindowWork);
   CloseWindow();
   mHostWindow.reset();

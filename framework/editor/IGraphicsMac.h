@@ -42,6 +42,8 @@ public:
   // Opening, closing, attaching, removing, resizing and the pump of one editor run one at a time, whatever
   // threads call them: a call that arrives while another runs (a pump holding a menu open, say) blocks until
   // it ends. Each may take the plug mutex inside for a moment, never the other way round.
+  // A close (CloseWindow, RemoveSubWindow) first ends, with no pick, a menu the pump holds open, so it waits for
+  // the pump to return but not for the user.
   // A non-null parent must be a window the window system knows, else null and nothing changes.
   void* OpenWindow(void* pParentWnd) override;
   // Closes any open view, then opens one in the parent (null: a view with no parent). The view's first pump
@@ -108,6 +110,10 @@ public:
 private:
   using WindowWorkLock = std::lock_guard<std::recursive_mutex>;
   window::TextRenderer& Text();
+  // Puts a new view in place of the old, which it answers (to be destroyed after mViewLock is left).
+  std::unique_ptr<window::IPlatformView> ReplaceView(std::unique_ptr<window::IPlatformView> view);
+  // Ends the open view's menu, if any. Any thread; waits only for mViewLock.
+  void DismissViewMenu();
 
   // Serialises the view's life and its pump (see Views above). Recursive: an open closes the previous view,
   // and a control may resize the editor from inside the pump.
@@ -115,6 +121,8 @@ private:
 
   std::unique_ptr<EditorView> mEditorView;
   std::unique_ptr<window::IPlatformView> mView;
+  // Guards mView's changes against a close on another thread dismissing its menu; held across nothing else.
+  std::mutex mViewLock;
   std::unique_ptr<window::IChildWindow> mHostWindow;
   std::unique_ptr<window::TextRenderer> mText;
   WDL_String mBundleID;
