@@ -62,6 +62,8 @@ bool IPlugCustomUI::OpenInWindow(WindowRef window)
 
 bool IPlugCustomUI::CloseEditor()
 {
+  // Before the turn: an idle on another thread may hold a menu open, and the close must not wait for the user.
+  if (mGraphics) mGraphics->DismissViewMenu();
   auto turn = Turn();
   if (!mOpen || !mGraphics) return false;
   mOpen = false;

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,7 +35,7 @@ using window::ViewEvent;
 namespace {
 
 // Fills its rectangle with its colour; counts the polls and draws it gets; can run a menu from its Draw or
-// prompt from a press; records the modifiers, wheel amounts, keys and typed texts that reach it.
+// prompt (or run a hook) from a press; records the modifiers, wheel amounts, keys and typed texts that reach it.
 class ProbeControl : public IControl
 {
 public:
@@ -48,6 +49,7 @@ public:
   int mPolls = 0;
   int mDraws = 0;
   bool mPromptOnPress = false;
+  std::function<void()> mOnPress; // runs at a press, before the prompt
   bool mMenuInDraw = false;
   int mMenuAnswer = -1;
   static int sDrawDepth, sMaxDrawDepth;
@@ -77,6 +79,7 @@ public:
   void OnMouseDown(int x, int y, IMouseMod* pMod) override
   {
     Note("down " + Pos(x, y) + " " + Mods(pMod));
+    if (mOnPress) mOnPress();
     if (mPromptOnPress) PromptUserInput();
   }
   void OnMouseUp(int x, int y) override { Note("up " + Pos(x, y)); }
@@ -920,17 +923,19 @@ public:
 IPlugFactoryImpl<WindowVstPlug, kWindowPlugID> sWindowFactory("Window", "", "", "", "", "");
 AEffect* WindowMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, kWindowPlugID); }
 
-// A menu the user leaves open until the test lets go; it then chooses item 2.
+// A menu the user leaves open until the test lets go; it then chooses item 2. Given the view, it goes away with
+// nothing chosen as soon as the view dismisses it, as a menu on a screen does (looked at every millisecond).
 class HeldMenu
 {
 public:
-  explicit HeldMenu(HeadlessSystem& system) : mSystem(system)
+  explicit HeldMenu(HeadlessSystem& system, const window::PumpedView* pView = nullptr) : mSystem(system)
   {
-    system.ScriptMenuChooser([this](const std::vector<window::MenuItem>&) {
+    system.ScriptMenuChooser([this, pView](const std::vector<window::MenuItem>&) {
       std::unique_lock<std::mutex> lock(mLock);
       mOpen = true;
       mCv.notify_all();
-      mCv.wait(lock, [this] { return mReleased; });
+      while (!mCv.wait_for(lock, std::chrono::milliseconds(1), [this] { return mReleased; }))
+        if (pView && pView->MenuDismissed()) return 0;
       return 2;
     });
   }
@@ -1092,8 +1097,8 @@ TEST_F(VstEditor, ControlsEndOnTheHostsLastValuesWhileTheEditorOpensAndClosesBes
 
 TEST_F(VstEditor, ACloseFromAnotherThreadWaitsForThePumpAndNotTheAudio)
 {
-  // A menu held open inside the GUI thread's idle: a close arriving from elsewhere must not destroy the view
-  // under it, and must not hold up the audio while it waits.
+  // A menu held open inside the GUI thread's idle, and slow to heed the close's request to end: a close
+  // arriving from elsewhere must not destroy the view under it, and must not hold up the audio while it waits.
   AttachEditor();
   ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
   HeldMenu menu(*mSystem);
@@ -1131,7 +1136,85 @@ TEST_F(VstEditor, ACloseFromAnotherThreadWaitsForThePumpAndNotTheAudio)
   closer.join();
   EXPECT_TRUE(closed);
   EXPECT_FALSE(mVstGui->WindowIsOpen());
-  EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 1.0); // the menu's answer still landed
+  // The user's pick came after the close had asked the menu to go: it must not change an editor that is going.
+  EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 0.0);
+}
+
+TEST_F(VstEditor, ACloseFromAnotherThreadEndsTheMenuWithNothingChosen)
+{
+  // A host closing the editor (or removing its child window) from another thread while the GUI thread holds a
+  // menu open: the menu goes at once rather than when the user answers it, and the editor works again after.
+  struct Case
+  {
+    const char* name;
+    std::function<void()> open, close;
+  } cases[] = {
+    {"effEditClose", [this] { mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()); },
+     [this] { mHost.Dispatch(effEditClose); }},
+    {"RemoveSubWindow", [this] { mVstGui->AttachSubWindow(mParent.Handle()); },
+     [this] { mVstGui->RemoveSubWindow(); }},
+  };
+  AttachEditor();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    c.open();
+    ASSERT_TRUE(mVstGui->WindowIsOpen());
+    {
+      auto* view = static_cast<window::PumpedView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+      HeldMenu menu(*mSystem, view);
+      std::thread gui = IdleIntoAMenu();
+      ASSERT_TRUE(menu.WaitUntilOpen());
+      std::atomic<bool> closed{false};
+      std::thread closer([&] {
+        c.close();
+        closed = true;
+      });
+      for (int i = 0; i < 1000 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_TRUE(closed) << "the close waited for the user to answer the menu";
+      menu.Release(); // the user, at last, picks
+      gui.join();
+      closer.join();
+    }
+    EXPECT_FALSE(mVstGui->WindowIsOpen());
+    EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 0.0) << "a pick landed in the closed editor";
+
+    c.open();
+    mSystem->ScriptMenuChoice(2);
+    mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDown, 5, 5));
+    mHost.Dispatch(effEditIdle);
+    EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 1.0) << "the reopened editor's menu";
+    mHost.SetParameter(0, 0.f);
+    c.close();
+  }
+}
+
+TEST_F(VstEditor, ACloseThatComesJustBeforeAMenuOpensEndsItToo)
+{
+  // The close from another thread asks for the menu's end while the pump is on its way to opening it: the menu
+  // must not then wait for the user.
+  AttachEditor();
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+  auto* view = static_cast<window::PumpedView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+  HeldMenu menu(*mSystem); // one that would stay open until the user answers
+  std::atomic<bool> pressed{false}, closed{false};
+  mProbes[0]->mOnPress = [&] {
+    pressed = true;
+    for (int i = 0; i < 1000 && !view->MenuDismissed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  std::thread gui = IdleIntoAMenu();
+  for (int i = 0; i < 1000 && !pressed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(pressed);
+  std::thread closer([&] {
+    mHost.Dispatch(effEditClose);
+    closed = true;
+  });
+  for (int i = 0; i < 1000 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(closed) << "the menu opened after the close waited for the user";
+  menu.Release();
+  gui.join();
+  closer.join();
+  EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 0.0);
 }
 
 

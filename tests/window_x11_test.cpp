@@ -1,6 +1,7 @@
 // The editor on a real X server (a private Xvfb): the staged test plug-in opened in a test host's window as a
 // Linux host opens it, clicked, closed and outliving its parent; and the Xlib back end in process: a 32-bit
-// parent, an id that names no window, a menu driven by keys, and the error handler put back.
+// parent, an id that names no window, a menu driven by keys, a preset menu that goes with its editor's window,
+// and the error handler put back.
 #include <gtest/gtest.h>
 
 #include "X11TestDisplay.h"
@@ -16,6 +17,7 @@
 #include "TestHost.h"
 #include "editor/IGraphicsMac.h"
 #include "editor/PopupMenu.h"
+#include "suite/PresetMenu.h"
 #include "testplug/TestPassThrough.h"
 
 #include <X11/Xlib.h>
@@ -25,9 +27,11 @@
 #include <X11/extensions/XTest.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -81,6 +85,35 @@ Window FindByClass(Display* d, const char* name)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return 0;
+}
+
+// Whether the window is still one of the screen's top-level windows.
+bool IsTopLevel(Display* d, Window w)
+{
+  Window root, parentRet, *children = nullptr;
+  unsigned n = 0;
+  bool found = false;
+  XQueryTree(d, DefaultRootWindow(d), &root, &parentRet, &children, &n);
+  for (unsigned k = 0; k < n; ++k) found = found || children[k] == w;
+  if (children) XFree(children);
+  return found;
+}
+
+// Key presses sent to the window, as the keyboard's would reach it.
+void SendKeys(Display* d, Window w, std::initializer_list<KeySym> keys)
+{
+  for (KeySym key : keys)
+  {
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.display = d;
+    e.xkey.window = w;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.keycode = XKeysymToKeycode(d, key);
+    e.xkey.same_screen = True;
+    XSendEvent(d, w, False, KeyPressMask, &e);
+  }
+  XFlush(d);
 }
 
 class X11 : public ::testing::Test
@@ -330,18 +363,7 @@ TEST_F(X11, AMenuAnswersTheKeysAndTheErrorHandlerIsPutBack)
     ASSERT_NE(d, nullptr);
     const Window menu = FindByClass(d, "OrvanneMenu");
     ASSERT_NE(menu, 0u);
-    for (KeySym key : {XK_Down, XK_Down, XK_Return})
-    {
-      XEvent e{};
-      e.xkey.type = KeyPress;
-      e.xkey.display = d;
-      e.xkey.window = menu;
-      e.xkey.root = DefaultRootWindow(d);
-      e.xkey.keycode = XKeysymToKeycode(d, key);
-      e.xkey.same_screen = True;
-      XSendEvent(d, menu, False, KeyPressMask, &e);
-    }
-    XFlush(d);
+    SendKeys(d, menu, {XK_Down, XK_Down, XK_Return});
     XCloseDisplay(d);
   });
   std::unique_ptr<PopupMenu> menu(gui->CreatePopupMenu());
@@ -406,17 +428,7 @@ TEST_F(X11, AMenuChosenByAClickOutsideTheEditorStillEndsThePressThatOpenedIt)
     XTestFakeButtonEvent(u, 1, True, CurrentTime);
     XFlush(u);
     // Let go once the menu has closed (or after a moment, if it waits for this release).
-    for (int i = 0; i < 30; ++i)
-    {
-      Window root, parentRet, *children = nullptr;
-      unsigned n = 0;
-      bool open = false;
-      XQueryTree(u, DefaultRootWindow(u), &root, &parentRet, &children, &n);
-      for (unsigned k = 0; k < n; ++k) open = open || children[k] == menu;
-      if (children) XFree(children);
-      if (!open) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    for (int i = 0; i < 30 && IsTopLevel(u, menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     XTestFakeButtonEvent(u, 1, False, CurrentTime);
     XFlush(u);
     XCloseDisplay(u);
@@ -432,6 +444,114 @@ TEST_F(X11, AMenuChosenByAClickOutsideTheEditorStillEndsThePressThatOpenedIt)
   XSync(d, False);
   EXPECT_EQ(TestDisplay::Errors(), 0);
 #endif
+}
+
+// Four parameters after the bypass, with the reverb's factory presets, all away from every preset's values.
+class PresetPlug : public FakePlug
+{
+public:
+  PresetPlug() : FakePlug("1-1+0", 5, 1, nullptr, "effect", FourCharCode('q', 'k', 'v', 'b'))
+  {
+    for (int i = 0; i < NParams(); ++i) GetParam(i)->InitDouble("p", kStart, 0.0, 1.0, 0.0, true, false, "", "");
+  }
+  void Restart()
+  {
+    for (int i = 0; i < NParams(); ++i) GetParam(i)->SetNormalized(kStart);
+  }
+  bool Untouched() const
+  {
+    for (int i = 0; i < NParams(); ++i)
+      if (GetParam(i)->GetNormalized() != kStart) return false;
+    return true;
+  }
+  static constexpr double kStart = 0.125;
+};
+
+TEST_F(X11, APresetMenuGoesWithItsEditorsWindowAndNothingIsChosenInIt)
+{
+  // The preset menu is open on the host's GUI thread when the host hides its window (a window manager's close),
+  // destroys it, or closes the editor from another thread. The menu must go at once: one left on the screen
+  // would let the user change an effect nobody sees. Here a menu still there after 3 s gets the user's pick.
+  struct Case
+  {
+    const char* name;
+    std::function<void(Display* d, Window parent, IGraphicsMac* gui, std::thread& closer)> act;
+    bool reopen; // else the host shows its window again
+  } cases[] = {
+    {"host's window unmapped", [](Display* d, Window parent, IGraphicsMac*, std::thread&) { XUnmapWindow(d, parent); },
+     false},
+    {"host's window destroyed",
+     [](Display* d, Window parent, IGraphicsMac*, std::thread&) { XDestroyWindow(d, parent); }, true},
+    {"editor closed from another thread",
+     [](Display*, Window, IGraphicsMac* gui, std::thread& closer) { closer = std::thread([gui] { gui->CloseWindow(); }); },
+     true},
+  };
+  TestDisplay display;
+  Display* d = display.Get();
+  PresetPlug plug;
+  auto* gui = new IGraphicsMac(&plug, 100, 40);
+  gui->AttachControl(
+    new PresetMenu(&plug, IRECT(0, 0, 100, 40), ParamBinding(&plug, -1, 0, 1, -1, 1, false, {}, false)));
+  plug.AttachGraphics(gui);
+  // A click on the editor at x, then the pump (which holds the menu open) until `user` is done with the menu.
+  // Synthetic clicks carry no time: the second is taken for a double click unless it lands elsewhere.
+  auto clickAndPump = [&](Window parent, int x, const std::function<void(Display* u, Window menu)>& user) {
+    std::atomic<bool> done{false};
+    std::thread outside([&] {
+      Display* u = XOpenDisplay(nullptr);
+      const Window menu = FindByClass(u, "OrvanneMenu");
+      if (menu) user(u, menu);
+      XCloseDisplay(u);
+      done = true;
+    });
+    display.Click(display.OnlyChild(parent), x, 10);
+    PumpUntil([&] { gui->OnHostIdle(); }, [&] { return done.load(); });
+    outside.join();
+  };
+
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    plug.Restart();
+    Window parent = display.TopLevel(100, 40);
+    ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+    bool opened = false, went = false;
+    std::thread closer;
+    clickAndPump(parent, 10, [&](Display* u, Window menu) {
+      opened = true;
+      c.act(u, parent, gui, closer);
+      XSync(u, False);
+      for (int i = 0; i < 300 && !went; ++i)
+      {
+        went = !IsTopLevel(u, menu);
+        if (!went) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (!went) SendKeys(u, menu, {XK_Down, XK_Return}); // "Default"
+    });
+    if (closer.joinable()) closer.join();
+    ASSERT_TRUE(opened) << "the menu never opened";
+    EXPECT_TRUE(went) << "the menu stayed on the screen";
+    EXPECT_TRUE(plug.Untouched()) << "a pick landed in an editor that was going";
+
+    // The editor works as before: shown again (or opened anew), its menu takes the user's pick.
+    if (c.reopen)
+    {
+      gui->CloseWindow();
+      parent = display.TopLevel(100, 40);
+      ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+    }
+    else
+    {
+      XMapWindow(d, parent);
+      XSync(d, False);
+    }
+    clickAndPump(parent, 50, [](Display* u, Window menu) { SendKeys(u, menu, {XK_Down, XK_Down, XK_Return}); });
+    EXPECT_EQ(plug.GetParam(1)->GetNormalized(), (double)0.74f) << "\"Cement Stadium\" did not load";
+    gui->CloseWindow();
+    XDestroyWindow(d, parent);
+    XSync(d, False);
+  }
+  EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 
 TEST_F(X11, ViewsTickByTheClockTheyAreGivenWithoutBursts)

@@ -125,6 +125,9 @@ public:
   // after releasing the plug mutex, so a prompt left open here never stalls the audio. Editor thread; blocks
   // while a prompt the pump opened waits for the user.
   virtual void OnHostIdle() {}
+  // Ends, with no pick, a menu the pump holds open, so that a close on another thread waits for the pump but
+  // not for the user. Any thread; never blocks.
+  virtual void DismissViewMenu() {}
 
   // The external-parameter queue. Editor thread.
   virtual void CreateExternalParameterEventHandler();

@@ -94,7 +94,11 @@ bool IGraphicsMac::DeferInsidePump(std::function<void()> work, bool retires)
 {
   if (mPumping == 0) return false;
   mDeferred.push_back(std::move(work));
-  if (retires && mEditorView) mEditorView->Retire();
+  if (retires)
+  {
+    if (mEditorView) mEditorView->Retire();
+    DismissViewMenu();
+  }
   return true;
 }
 
@@ -114,7 +118,7 @@ void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
   ClaimEditorThread();
   CloseWindow();
   auto editorView = std::make_unique<EditorView>(this);
-  mView = window::System().CreateView(pParentWnd, Width(), Height(), ViewClassName(), editorView.get());
+  ReplaceView(window::System().CreateView(pParentWnd, Width(), Height(), ViewClassName(), editorView.get()));
   if (!mView) return nullptr;
   mEditorView = std::move(editorView);
   mEditorView->SetView(mView.get());
@@ -126,6 +130,7 @@ void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
 
 void IGraphicsMac::CloseWindow()
 {
+  DismissViewMenu();
   WindowWorkLock guard(WindowWork());
   if (!mView || DeferInsidePump([this] { CloseWindow(); }, true)) return;
   CloseView(true);
@@ -136,10 +141,23 @@ void IGraphicsMac::CloseView(bool endGestures)
   if (!mView) return;
   mView->StopTimer();
   mView->CloseTextField();
-  mView.reset();
+  ReplaceView(nullptr);
   mEditorView.reset();
   // Last, with the view gone: the host may answer the end of a gesture by opening the editor again.
   if (endGestures) EndGestures();
+}
+
+std::unique_ptr<window::IPlatformView> IGraphicsMac::ReplaceView(std::unique_ptr<window::IPlatformView> view)
+{
+  std::lock_guard<std::mutex> guard(mViewLock);
+  mView.swap(view);
+  return view;
+}
+
+void IGraphicsMac::DismissViewMenu()
+{
+  std::lock_guard<std::mutex> guard(mViewLock);
+  if (mView) mView->DismissMenu();
 }
 
 bool IGraphicsMac::WindowIsOpen()
@@ -173,6 +191,7 @@ void IGraphicsMac::AttachSubWindow(void* pParentWnd)
 
 void IGraphicsMac::RemoveSubWindow()
 {
+  DismissViewMenu();
   WindowWorkLock guard(WindowWork());
   if (DeferInsidePump([this] { RemoveSubWindow(); }, true)) return;
   CloseWindow();

@@ -46,7 +46,8 @@ public:
   // on the pump's own thread (the host answering a callback the pump raised) is recorded and carried out, in
   // order, when the pump returns, so nothing the pump is still using is freed under it; once a close or an open
   // is recorded the pump hands nothing more to the controls. Closing the view, or its window going, ends any
-  // gesture a held control began.
+  // gesture a held control began. A close (CloseWindow, RemoveSubWindow) first ends, with no pick, a menu the
+  // pump holds open, so it waits for the pump to return but not for the user.
   // A non-null parent must be a window the window system knows, else null and nothing changes. Inside the pump
   // an accepted open answers the view still open; the new one follows when the pump returns.
   void* OpenWindow(void* pParentWnd) override;
@@ -66,6 +67,8 @@ public:
   // plug mutex not held; blocks while a prompt the pump opened waits for the user.
   void OnHostIdle() override;
   void Resize(int width, int height) override;
+  // Waits only for the leaf lock that guards the view's replacement.
+  void DismissViewMenu() override;
 
   // The picture to the view. DrawScreen(IRECT*) presents to the open view; false with none, or a gone one.
   bool DrawScreen(IRECT* pR) override;
@@ -120,11 +123,15 @@ private:
   bool DeferInsidePump(std::function<void()> work, bool retires);
   // Closes the view; with endGestures the host hears the end of a gesture still open.
   void CloseView(bool endGestures);
+  // Puts a new view in place of the old, which it answers (to be destroyed after mViewLock is left).
+  std::unique_ptr<window::IPlatformView> ReplaceView(std::unique_ptr<window::IPlatformView> view);
 
   int mPumping = 0;                              // pumps running on the stack of the thread holding the lock
   std::vector<std::function<void()>> mDeferred;  // window work asked for from inside the pump
   std::unique_ptr<EditorView> mEditorView;
   std::unique_ptr<window::IPlatformView> mView;
+  // Guards mView's changes against a close on another thread dismissing its menu; held across nothing else.
+  std::mutex mViewLock;
   std::unique_ptr<window::IChildWindow> mHostWindow;
   std::unique_ptr<window::TextRenderer> mText;
   WDL_String mBundleID;

@@ -17,7 +17,7 @@ struct MenuItem
   bool checked = false;
 };
 
-// Every call is made on the editor's thread, the one that pumps the view.
+// Every call but DismissMenu is made on the editor's thread, the one that pumps the view.
 class IPlatformView
 {
 public:
@@ -36,6 +36,10 @@ public:
   // Runs a modal menu of the items at the pointer: the 1-based item chosen, or 0. Blocks until it closes;
   // ticks keep polling meanwhile, and nothing is painted.
   virtual int ShowMenu(const std::vector<MenuItem>& items) = 0;
+  // The view is going: the menu open on it ends as if dismissed (ShowMenu answers 0, whatever was picked), and
+  // so does any menu opened on it later. Any thread (a close arriving while the editor's thread holds a menu
+  // open); never blocks.
+  virtual void DismissMenu() = 0;
   // Whether the button is held now, as far as the view knows (a modal loop may have taken its release).
   virtual bool IsButtonDown(int button) const = 0;
   // Opens a one-line text field over r holding `text`, all of it selected: false when this back end has none.

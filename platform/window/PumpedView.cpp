@@ -79,8 +79,11 @@ void PumpedView::PollTick()
 
 int PumpedView::ShowMenu(const std::vector<MenuItem>& items)
 {
+  if (mMenuDismissed) return 0;
   BusyScope busy(this);
-  return RunMenu(items);
+  const int chosen = RunMenu(items);
+  // A pick that raced the dismissal would land in an editor that is going.
+  return mMenuDismissed ? 0 : chosen;
 }
 
 void PumpedView::Resize(int w, int h)

@@ -1,10 +1,12 @@
 // The part of a platform view every back end shares: the timer kept as a deadline checked by the pump, the
-// rectangle waiting to be painted, and the guard that keeps a paint or a modal loop from being re-entered.
+// rectangle waiting to be painted, the guard that keeps a paint or a modal loop from being re-entered, and the
+// flag that ends its menus when the view is going.
 #pragma once
 
 #include "IPlatformView.h"
 #include "ViewClient.h"
 
+#include <atomic>
 #include <functional>
 
 namespace window {
@@ -21,6 +23,9 @@ public:
   void StartTimer(int fps) override;
   void StopTimer() override;
   int ShowMenu(const std::vector<MenuItem>& items) final;
+  void DismissMenu() final { mMenuDismissed = true; }
+  // Whether DismissMenu was called. Any thread.
+  bool MenuDismissed() const { return mMenuDismissed; }
   void Resize(int w, int h) override;
 
   // Runs the tick when it is due (never inside another tick). Modal loops call it while they wait.
@@ -35,7 +40,8 @@ public:
 protected:
   // Hands every queued event to the client.
   virtual void DispatchEvents() = 0;
-  // The back end's modal menu; ticks are to be polled with PollTick while it waits.
+  // The back end's modal menu; ticks are to be polled with PollTick while it waits, and it ends soon after
+  // MenuDismissed() turns true.
   virtual int RunMenu(const std::vector<MenuItem>& items) = 0;
   // Paints what waits, unless a paint or modal loop is already running.
   void PaintPending();
@@ -55,6 +61,8 @@ private:
   double mNextTick = 0;
   bool mInTick = false;
   int mBusy = 0; // paints, pumps and modal loops running on the stack
+  // Stays set once made: a dismissal that comes just before a menu opens must still end it.
+  std::atomic<bool> mMenuDismissed{false};
 };
 
 } // namespace window

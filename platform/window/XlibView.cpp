@@ -312,10 +312,30 @@ int XlibView::RunMenu(const std::vector<MenuItem>& items)
   bool openingRelease = (startMask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
   bool movedOntoItem = false;
   if (chosen < 0) redraw();
+  // A host that hides its window (a window manager's close) unmaps it, or an ancestor of it, which tells our
+  // view nothing; so when the loop has nothing to read, at most every 50 ms, it asks whether the view can still
+  // be seen, and a menu over a view nobody sees goes.
+  double nextLook = 0;
   while (chosen < 0)
   {
+    if (MenuDismissed())
+    {
+      chosen = 0;
+      break;
+    }
     if (XPending(d) == 0)
     {
+      if (SteadySeconds() >= nextLook)
+      {
+        XWindowAttributes attrs;
+        if (!XGetWindowAttributes(d, mWindow, &attrs) || attrs.map_state != IsViewable)
+        {
+          chosen = 0;
+          break;
+        }
+        nextLook = SteadySeconds() + 0.05;
+        continue; // the round trip may have queued events
+      }
       PollTick(); // ticks keep polling while the menu is open; nothing is painted
       const double wait = TimerRunning() ? NextTick() - mClock() : 0.05;
       WaitForInput(d, std::min(0.05, std::max(0.0, wait)));
