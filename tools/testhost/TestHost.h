@@ -9,6 +9,7 @@
 #include "VstStructures.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
   // When off, audioMasterGetTime answers null as a host without a transport does.
   void SetTimeInfoAvailable(bool available) { mTimeAvailable = available; }
   VstTimeInfo& TimeInfo() { return mTime; }
+  // Runs on the calling thread for every call the plug-in makes, once it is recorded and before it is answered:
+  // the work a host does inside its callback. Set it before the calls it should see.
+  void SetOnCall(std::function<void(const HostCall&)> onCall) { mOnCall = std::move(onCall); }
 
   // effOpen, then sample rate, block size and resume, as hosts do before the first block.
   void Open(double sampleRate, int blockSize);
@@ -95,6 +99,7 @@ private:
   VstIntPtr mVendorVersion = 10000;
   bool mTimeAvailable = true;
   VstTimeInfo mTime{};
+  std::function<void(const HostCall&)> mOnCall;
   double mSampleRate = 44100.0;
   int mBlockSize = 1024;
 
