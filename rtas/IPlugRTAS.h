@@ -22,8 +22,8 @@ public:
   // Empties the editor's queue of outside changes first. The thread deleting the process.
   ~IPlugRTAS() override;
 
-  // Touch, set and release of host control paramIdx + 2, when there is a process holding it. Editor thread
-  // (the middle one under the plug mutex); they call into the library, which never waits for another thread.
+  // Touch, set and release of host control paramIdx + 2, when there is a process holding it. Editor thread,
+  // never under the plug mutex; they call into the library, which never waits for another thread.
   void BeginInformHostOfParamChange(int paramIdx) override;
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChange(int paramIdx) override;

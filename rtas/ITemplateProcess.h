@@ -12,8 +12,8 @@ class ITemplateProcess
 public:
   virtual ~ITemplateProcess() {}
 
-  // Host control values and gestures. Any thread for values (editor thread under the plug mutex when they come
-  // from a control); the library never waits for another thread. Main thread for touch and release.
+  // Host control values and gestures. Any thread for values (the editor thread, outside the plug mutex, when
+  // they come from a control); the library never waits for another thread. Main thread for touch and release.
   virtual int SetHostControlValue(int index, int value) = 0;
   virtual int GetHostControlValue(int index, int* value) = 0;
   virtual int GetHostControlDefault(int index, int* value) = 0;

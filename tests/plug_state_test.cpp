@@ -263,7 +263,7 @@ TEST_F(PlugPresets, BankCutBeforeASlotsFlagLeavesTheSlotInUse)
   EXPECT_EQ(Values(mPlug), (std::vector<double>{1.0, 4.0, 440.0})) << "the slot's stored state comes back";
 }
 
-TEST(PlugParameterFromGUI, SetsTheValueThenTellsTheHostThenTheControlsThenTheEffect)
+TEST(PlugParameterFromGUI, SetsTheValueThenTellsTheControlsThenTheEffectThenTheHost)
 {
   CallLog editorLog; // outlives the plug, which deletes the editor
   FakePlug plug;
@@ -276,8 +276,9 @@ TEST(PlugParameterFromGUI, SetsTheValueThenTellsTheHostThenTheControlsThenTheEff
 
   plug.mLog.clear();
   plug.SetParameterFromGUI(1, 0.75, "three");
-  // The host, the controls and the effect all see the value already set.
-  EXPECT_EQ(plug.mLog, (CallLog{"inform 1 0.750000 3.000000", "control 0.750000", "change 1 3.000000"}));
+  // The controls, the effect and the host all see the value already set; the host last, once the plug mutex is
+  // left.
+  EXPECT_EQ(plug.mLog, (CallLog{"control 0.750000", "change 1 3.000000", "inform 1 0.750000 3.000000"}));
   EXPECT_STREQ(plug.GetParam(1)->mText.Get(), "three");
 
   plug.mLog.clear();

@@ -60,21 +60,23 @@ uint32_t IdOf(const std::string& code)
   return FourCharCode(code[0], code[1], code[2], code[3]);
 }
 
-// Seventeen parameters 0..1, all starting at 0.123; records what reaches the plug from the editor.
+// Seventeen parameters 0..1, all starting at 0.123; records what the host is told, with the parameter's text.
 class RecordingPlug : public FakePlug
 {
 public:
   explicit RecordingPlug(uint32_t id) : FakePlug("1-1+0", 17, 1, nullptr, "effect", id)
   {
-    for (int i = 0; i < NParams(); ++i) GetParam(i)->InitDouble("p", 0.123, 0.0, 1.0, 0.0, true, false, "", "");
+    for (int i = 0; i < NParams(); ++i)
+    {
+      GetParam(i)->InitDouble("p", 0.123, 0.0, 1.0, 0.0, true, false, "", "");
+      GetParam(i)->mText.Set("typed"); // a preset's values come with no text
+    }
   }
-  std::vector<std::tuple<int, double, std::string>> mFromGUI;
-  void SetParameterFromGUI(int idx, double v, const char* text) override
+  std::vector<std::tuple<int, double, std::string>> mToHost;
+  void InformHostOfParamChange(int idx, double v) override
   {
-    mFromGUI.emplace_back(idx, v, text);
-    FakePlug::SetParameterFromGUI(idx, v, text);
+    mToHost.emplace_back(idx, v, GetParam(idx)->mText.Get());
   }
-  void InformHostOfParamChange(int, double) override {}
   void OnParamChange(int) override {}
 };
 
@@ -154,16 +156,16 @@ TEST_F(PresetMenuTest, EveryPresetOfEveryEffectReachesThePlugThroughTheMenu)
     for (size_t k = 0; k < effect.second.size(); ++k)
     {
       SCOPED_TRACE(effect.second[k].name);
-      mPlug->mFromGUI.clear();
+      mPlug->mToHost.clear();
       Choose((int)k + 1);
       EXPECT_EQ(ItemTexts(), names) << "Default first, then table order";
       const std::vector<double>& values = effect.second[k].values;
-      ASSERT_EQ(mPlug->mFromGUI.size(), values.size());
+      ASSERT_EQ(mPlug->mToHost.size(), values.size());
       for (size_t i = 0; i < values.size(); ++i)
       {
-        EXPECT_EQ(std::get<0>(mPlug->mFromGUI[i]), (int)i + 1);
-        EXPECT_EQ(std::get<1>(mPlug->mFromGUI[i]), (double)(float)values[i]) << "value " << i;
-        EXPECT_EQ(std::get<2>(mPlug->mFromGUI[i]), "");
+        EXPECT_EQ(std::get<0>(mPlug->mToHost[i]), (int)i + 1);
+        EXPECT_EQ(std::get<1>(mPlug->mToHost[i]), (double)(float)values[i]) << "value " << i;
+        EXPECT_EQ(std::get<2>(mPlug->mToHost[i]), "");
         EXPECT_EQ(mPlug->GetParam((int)i + 1)->GetNormalized(), (double)(float)values[i]);
       }
       EXPECT_EQ(mPlug->GetParam(0)->GetNormalized(), 0.123) << "the power switch is no part of a preset";
@@ -185,9 +187,9 @@ TEST_F(PresetMenuTest, CheckMarkFollowsTheLastChoiceAndDismissingAppliesNothing)
   for (int answer : {0, 6, -1})
   {
     SCOPED_TRACE(answer);
-    mPlug->mFromGUI.clear();
+    mPlug->mToHost.clear();
     Choose(answer);
-    EXPECT_TRUE(mPlug->mFromGUI.empty());
+    EXPECT_TRUE(mPlug->mToHost.empty());
     for (size_t i = 0; i < mGui->mMenu.items.size(); ++i)
       EXPECT_EQ(mGui->mMenu.items[i].checked, i == 1) << "Bright Keys stays marked";
   }
@@ -201,7 +203,7 @@ TEST_F(PresetMenuTest, UnknownEffectShowsAnEmptyMenu)
   Choose(1);
   EXPECT_EQ(mGui->mMenu.shows, 1);
   EXPECT_TRUE(mGui->mMenu.items.empty());
-  EXPECT_TRUE(mPlug->mFromGUI.empty());
+  EXPECT_TRUE(mPlug->mToHost.empty());
 }
 
 TEST_F(PresetMenuTest, TwoClicksBeforeADrawShowOneMenu)
@@ -224,7 +226,7 @@ TEST_F(PresetMenuTest, NoMenuAvailableDoesNothingAndForgetsTheClick)
   mGui->mMenuAvailable = false;
   Choose(1);
   EXPECT_EQ(mGui->mMenu.shows, 0);
-  EXPECT_TRUE(mPlug->mFromGUI.empty());
+  EXPECT_TRUE(mPlug->mToHost.empty());
   mGui->mMenuAvailable = true;
   mMenu->SetDirty(false);
   mGui->Tick();

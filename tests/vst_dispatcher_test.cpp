@@ -1,22 +1,32 @@
 // The VST 2 host interface in-process, through the record's entry points as a host calls them: the record's
-// fields, the dispatcher's answers, state chunks, the host callback's traffic, parameter and process entries,
-// and the life cycle of instances.
+// fields, the dispatcher's answers, state chunks, the host callback's traffic and which of it the plug mutex
+// is held across, parameter and process entries, and the life cycle of instances.
 #include <gtest/gtest.h>
 
 #include "HostBuffers.h"
 #include "HeadlessGraphics.h"
 #include "editor/IControl.h"
+#include "plug/FourCharCode.h"
 #include "plug/IPlugFactory.h"
 #include "vst/IPlugVST.h"
 #include "vst/ScopedFlushToZero.h"
+#include "suite/PresetMenu.h"
 #include "TestHost.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -168,6 +178,94 @@ protected:
   EditorLog mEditorLog;
   TestHost mHost;
   FixturePlug* mPlug = nullptr;
+};
+
+// The reverb's preset rows (its ID picks them) on five plain parameters 0..1 starting at 0.3; each block notes
+// parameters 1 to 4 as it saw them.
+class PresetPlug : public IPlugVST
+{
+public:
+  static constexpr uint32_t kID = FourCharCode('q', 'k', 'v', 'b');
+  PresetPlug(IPlugInstanceInfo info, const IPlugResources* pResources)
+    : IPlugVST(info, pResources, 5, "2-2+0", 1, "Preset Fixture", "", "", "", "", 0x0100, (int)kID, 0x5156524D,
+               IPlugGUID{{1, 2, 3, 4}}, 0, false, true, "Effect")
+  {
+    for (int i = 0; i < NParams(); ++i) GetParam(i)->InitDouble("p", 0.3, 0.0, 1.0, 0.0, true, false, "", "");
+  }
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override
+  {
+    std::vector<double> seen;
+    for (int i = 1; i < NParams(); ++i) seen.push_back(GetParam(i)->GetNormalized());
+    mBlocks.push_back(seen);
+    IPlugVST::ProcessDoubleReplacing(inputs, outputs, nFrames);
+  }
+  std::vector<std::vector<double>> mBlocks;
+};
+
+IPlugFactoryImpl<PresetPlug, PresetPlug::kID> sPresetFactory("Preset Fixture", "", "", "", "", "");
+AEffect* PresetMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, PresetPlug::kID); }
+
+// Whether another thread could take the plug mutex now, as a block would.
+bool FreeElsewhere(IPlugBase* pPlug)
+{
+  return std::async(std::launch::async, [pPlug] {
+           const bool free = pPlug->TryEnterMutex();
+           if (free) pPlug->LeaveMutex();
+           return free;
+         })
+    .get();
+}
+
+// A host's engine thread, to which its callback hands work and waits for it, as a host that applies automation
+// on its engine does. A wait gives up after 10 s, so that a plug-in holding its lock across the callback fails
+// the test instead of hanging it; while work handed over is still pending, a new hand-over fails at once.
+class EngineThread
+{
+public:
+  explicit EngineThread(std::function<void()> work) : mWork(std::move(work)), mThread([this] { Run(); }) {}
+  ~EngineThread() { Join(); }
+  // True when the work was done within the deadline.
+  bool HandOver()
+  {
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mDone != mAsked) return false;
+    ++mAsked;
+    mChanged.notify_all();
+    return mChanged.wait_for(lock, std::chrono::seconds(10), [this] { return mDone == mAsked; });
+  }
+  // Ends the thread once the work handed over is done.
+  void Join()
+  {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mStop = true;
+    }
+    mChanged.notify_all();
+    if (mThread.joinable()) mThread.join();
+  }
+
+private:
+  void Run()
+  {
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;)
+    {
+      mChanged.wait(lock, [this] { return mStop || mDone != mAsked; });
+      if (mDone == mAsked) return;
+      lock.unlock();
+      mWork();
+      lock.lock();
+      ++mDone;
+      mChanged.notify_all();
+    }
+  }
+
+  std::function<void()> mWork;
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  int mAsked = 0, mDone = 0;
+  bool mStop = false;
+  std::thread mThread; // last, so that it starts with everything above in place
 };
 } // namespace
 
@@ -472,6 +570,131 @@ TEST_F(VstDispatcher, HostIsAskedOnceAndGesturesReachIt)
   EXPECT_EQ(calls[1].opt, 0.25f);
   EXPECT_EQ(calls[2].opcode, audioMasterEndEdit);
   EXPECT_EQ(calls[2].index, 1);
+}
+
+// ---- Host calls and the plug mutex ----
+
+TEST(VstHostCalls, UnderThePlugMutexTheHostHearsOnlyOfTheEventsItHandedIn)
+{
+  TestHost host;
+  IPlugBase* plug = nullptr;
+  std::set<VstInt32> underTheMutex;
+  host.SetOnCall([&](const HostCall& c) {
+    if (plug && !FreeElsewhere(plug)) underTheMutex.insert(c.opcode);
+  });
+  ASSERT_TRUE(host.Create(MidiMain));
+  plug = PlugOf(host);
+  host.Open(44100.0, 32);
+  HostBuffers<float> in(2, 32), out(2, 32);
+  host.ProcessReplacing(in.Get(), out.Get(), 32);
+  plug->BeginInformHostOfParamChange(1);
+  plug->SetParameterFromGUI(1, 0.25, "");
+  plug->EndInformHostOfParamChange(1);
+  VstMidiEvent note{};
+  note.type = kVstMidiType;
+  note.midiData[0] = (char)0x90;
+  VstEvents events{};
+  events.numEvents = 1;
+  events.events[0] = reinterpret_cast<VstEvent*>(&note);
+  host.Dispatch(effProcessEvents, 0, 0, &events);
+
+  for (VstInt32 op : {audioMasterGetProductString, audioMasterGetVendorVersion, audioMasterWantMidi,
+                      audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit, audioMasterProcessEvents})
+    EXPECT_EQ(host.CountCalls(op), 1) << op;
+  EXPECT_EQ(underTheMutex, std::set<VstInt32>{audioMasterProcessEvents})
+    << "only the echo of the events handed in belongs to the call that holds the mutex";
+  host.SetOnCall(nullptr);
+}
+
+TEST_F(VstDispatcher, AHostThatWaitsInItsAutomationForItsEngineGetsItsAnswer)
+{
+  mHost.Open(44100.0, 32);
+  HostBuffers<float> in(2, 32), out(2, 32);
+  float read = -1.f;
+  EngineThread engine([&] {
+    read = mHost.GetParameter(1);
+    mHost.ProcessReplacing(in.Get(), out.Get(), 32);
+  });
+  std::vector<bool> answered;
+  mHost.SetOnCall([&](const HostCall& c) {
+    if (c.opcode == audioMasterAutomate) answered.push_back(engine.HandOver());
+  });
+  mPlug->SetParameterFromGUI(1, 0.25, "");
+  mHost.SetOnCall(nullptr);
+  engine.Join();
+  EXPECT_EQ(answered, std::vector<bool>{true}) << "the engine waited for the plug mutex";
+  EXPECT_FLOAT_EQ(read, 0.25f) << "the host reads the value it is told of";
+  EXPECT_EQ(mPlug->mSeenFrames, std::vector<int>{32});
+}
+
+TEST_F(VstDispatcher, AHostThatTakesItsTimeOverAutomationHoldsUpNoBlock)
+{
+  mHost.Open(44100.0, 32);
+  std::atomic<int> blocks{0};
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    HostBuffers<float> in(2, 32), out(2, 32);
+    while (!stop.load())
+    {
+      mHost.ProcessReplacing(in.Get(), out.Get(), 32);
+      ++blocks;
+    }
+  });
+  int during = -1;
+  mHost.SetOnCall([&](const HostCall& c) {
+    if (c.opcode != audioMasterAutomate) return;
+    const int before = blocks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A machine too busy to run the audio thread within 50 ms gets longer; a block held up by the call never
+    // finishes before it returns.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (blocks.load() - before < 2 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    during = blocks.load() - before;
+  });
+  mPlug->SetParameterFromGUI(1, 0.25, "");
+  stop = true;
+  audio.join();
+  mHost.SetOnCall(nullptr);
+  // Two, so that one of them started after the call had begun: the first may have been counted late.
+  EXPECT_GE(during, 2) << "the audio waited on the plug mutex while the host took its time";
+}
+
+TEST(VstPresetMenu, APickReachesTheHostValueByValueAndNoBlockSeesHalfOfIt)
+{
+  TestHost host;
+  ASSERT_TRUE(host.Create(PresetMain));
+  host.Open(44100.0, 16);
+  auto* plug = static_cast<PresetPlug*>(static_cast<IPlugVST*>(host.Effect()->object));
+  HostBuffers<float> in(2, 16), out(2, 16);
+  EngineThread engine([&] { host.ProcessReplacing(in.Get(), out.Get(), 16); });
+  std::vector<HostCall> automated;
+  std::vector<bool> answered;
+  host.SetOnCall([&](const HostCall& c) {
+    if (c.opcode != audioMasterAutomate) return;
+    automated.push_back(c);
+    answered.push_back(engine.HandOver());
+  });
+  PresetMenu menu(plug, IRECT(0, 0, 10, 10), ParamBinding(plug, -1, 0, 1, -1, 1, false, {}, false));
+  int metalRoom = -1;
+  for (int k = 0; k < menu.NEntries(); ++k)
+    if (std::string(menu.GetEntryName(k)) == "Metal Room") metalRoom = k;
+  ASSERT_GE(metalRoom, 0);
+  menu.LoadPreset(metalRoom);
+  host.SetOnCall(nullptr);
+  engine.Join();
+
+  // The table holds the floats nearest to the designed values.
+  const std::vector<double> preset = {0.5, (double)0.62f, 0.0, (double)0.78f};
+  ASSERT_EQ(automated.size(), preset.size());
+  for (size_t i = 0; i < preset.size(); ++i)
+  {
+    EXPECT_EQ(automated[i].index, (int)i + 1);
+    EXPECT_EQ(automated[i].opt, (float)preset[i]);
+  }
+  EXPECT_EQ(answered, std::vector<bool>(preset.size(), true)) << "the engine waited for the plug mutex";
+  ASSERT_EQ(plug->mBlocks.size(), preset.size());
+  for (const std::vector<double>& seen : plug->mBlocks) EXPECT_EQ(seen, preset);
 }
 
 TEST(VstHostIdentification, VendorVersionsBecomeVersionWords)

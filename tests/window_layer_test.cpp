@@ -1241,7 +1241,7 @@ TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
     ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
     mHost.Dispatch(effEditIdle);
     bool answered = false;
-    mHost.SetReaction([&](const HostCall& call) {
+    mHost.SetOnCall([&](const HostCall& call) {
       if (call.opcode != c.trigger || answered) return;
       answered = true;
       mHost.Dispatch(effEditClose);
@@ -1253,7 +1253,7 @@ TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
     mSystem->InjectMouse(mVstGui->GetWindow(), e);
     mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDrag, 27, 9)); // dropped with the view
     mHost.Dispatch(effEditIdle);
-    mHost.SetReaction(nullptr);
+    mHost.SetOnCall(nullptr);
     EXPECT_TRUE(answered);
     EXPECT_EQ(mVstGui->WindowIsOpen(), c.reopen);
     EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), mHost.CountCalls(audioMasterEndEdit));

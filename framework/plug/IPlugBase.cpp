@@ -539,15 +539,22 @@ void IPlugBase::RedrawParamControls()
 
 void IPlugBase::SetParameterFromGUI(int paramIdx, double normalizedValue, const char* text)
 {
+  // Outside the mutex: a host that took its time would hold up the audio, and one that answers by waiting for
+  // another thread calling the plug would never get its answer.
+  if (ApplyParameterFromGUI(paramIdx, normalizedValue, text)) InformHostOfParamChange(paramIdx, normalizedValue);
+}
+
+bool IPlugBase::ApplyParameterFromGUI(int paramIdx, double normalizedValue, const char* text)
+{
   IMutexLock lock(this);
   IParam* pParam = GetParam(paramIdx);
-  if (!pParam) return;
+  if (!pParam) return false;
   Trace(__FUNCTION__, __LINE__, "%d:%f", paramIdx, normalizedValue);
   pParam->SetNormalized(normalizedValue);
   pParam->mText.Set(text);
-  InformHostOfParamChange(paramIdx, normalizedValue);
   if (mGraphics) mGraphics->SetParameterFromGUI(paramIdx, normalizedValue);
   OnParamChange(paramIdx);
+  return true;
 }
 
 void IPlugBase::PruneUninitializedPresets()

@@ -139,13 +139,13 @@ public:
   // Reads the parameter state (with includeParams) under the plug mutex; answers the position after it, or
   // -1 when the chunk was short. Host thread.
   virtual int UnserializeState(ByteChunk* pChunk, int startPos, bool includeParams);
-  // A control changed a parameter: under the plug mutex the parameter takes the value and text, the host is
-  // told, every control bound to the parameter follows, and the effect applies it. Editor thread; may block on
-  // the plug mutex.
+  // A control changed a parameter: ApplyParameterFromGUI, then the host is told of the value given, after the
+  // plug mutex is left. Editor thread; may block on the plug mutex, and in the host.
   virtual void SetParameterFromGUI(int paramIdx, double normalizedValue, const char* text);
 
-  // Edit gestures and automation reported to the host. Editor thread (under the plug mutex for the middle one);
-  // they call into the host, which may block.
+  // Edit gestures and automation reported to the host. Editor thread, never under the plug mutex: a host may
+  // take its time over them, or wait for another thread that calls the plug. They call into the host, which
+  // may block.
   virtual void BeginInformHostOfParamChange(int paramIdx) = 0;
   virtual void InformHostOfParamChange(int paramIdx, double normalizedValue) = 0;
   virtual void EndInformHostOfParamChange(int paramIdx) = 0;
@@ -282,6 +282,11 @@ public:
   void GetHostVersionStr(char* str, int size);
   double GetSamplesPerBeat();
 
+  // SetParameterFromGUI's change without telling the host, for a caller that sets several values under one hold
+  // of the plug mutex and tells the host of each after leaving it: under the plug mutex the parameter takes the
+  // value and text, every control bound to it follows, and the effect applies it. False, nothing done, for an
+  // index the plug has no parameter for. Editor thread; may block on the plug mutex.
+  bool ApplyParameterFromGUI(int paramIdx, double normalizedValue, const char* text);
   // OnParamChange for every parameter in index order, then Reset.
   void OnParamReset();
 

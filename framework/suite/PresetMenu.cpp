@@ -66,11 +66,16 @@ void PresetMenu::LoadPreset(int k)
   if (k < 0 || k >= NEntries() || !mValues[(size_t)k] || !mPlug) return;
   mSelected = k;
   const double* values = mValues[(size_t)k];
+  const int n = std::min(mValueCount[(size_t)k], mPlug->NParams() - 1);
   IGraphics* pGraphics = mPlug->GetGUI();
-  IPlugBase::IMutexLock lock(mPlug);
-  for (int i = 0; i < mValueCount[(size_t)k]; ++i)
   {
-    if (pGraphics) pGraphics->SetParameterFromPlug(i + 1, values[i], true);
-    mPlug->SetParameterFromGUI(i + 1, values[i], "");
+    IPlugBase::IMutexLock lock(mPlug);
+    for (int i = 0; i < n; ++i)
+    {
+      if (pGraphics) pGraphics->SetParameterFromPlug(i + 1, values[i], true);
+      mPlug->ApplyParameterFromGUI(i + 1, values[i], "");
+    }
   }
+  // The host hears of each value after the mutex is left, as it does of a control's.
+  for (int i = 0; i < n; ++i) mPlug->InformHostOfParamChange(i + 1, values[i]);
 }

@@ -333,6 +333,8 @@ VstIntPtr IPlugVST::VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 id
     if (opCode == effEditOpen) return pPlug->OpenEditor(ptr);
     if (opCode == effEditClose) return pPlug->CloseEditor();
     if (opCode == effSetChunk) return pPlug->SetChunk(idx, value, ptr);
+    // The host is asked who it is before the mutex is taken; effOpen's set-up then finds the answer stored.
+    if (opCode == effOpen) pPlug->GetHost();
     if (opCode == effClose)
     {
       // The plug takes its mutex with it: delete with the mutex left, and touch nothing after. A host that
@@ -662,7 +664,6 @@ void IPlugVST::ProcessSliced(T** inputs, T** outputs, int nFrames, Run run)
     if (!inputs || !inputs[c]) return;
   for (size_t c = 0; c < slices.mOut.size(); ++c)
     if (!outputs || !outputs[c]) return;
-  VSTPrepProcess();
   // Advancing by the piece just done keeps the count at most nFrames, so it cannot overflow near INT_MAX.
   for (int done = 0, n = 0; done < nFrames; done += n)
   {
@@ -683,6 +684,7 @@ void IPlugVST::ProcessEntry(AEffect* pEffect, T** inputs, T** outputs, VstInt32 
     IPlugVST* pPlug = PlugOf(pEffect);
     if (!pPlug) return;
     ScopedFlushToZero ftz;
+    pPlug->VSTPrepProcess();
     IMutexLock lock(pPlug);
     pPlug->ProcessSliced(inputs, outputs, nFrames, run);
   }

@@ -42,8 +42,8 @@ public:
   AEffect* GetAEffect() { return &mAEffect; }
   bool DoesMidi() const { return mDoesMidi; }
 
-  // Gesture begin and end, and automation, for automatable parameters. Editor thread (the middle one under the
-  // plug mutex); calls into the host.
+  // Gesture begin and end, and automation, for automatable parameters. Editor thread, never under the plug
+  // mutex; calls into the host.
   void BeginInformHostOfParamChange(int paramIdx) override;
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChange(int paramIdx) override;
@@ -56,7 +56,8 @@ public:
   bool IsPlaying() override;
   void GetTimeSig(int* pNum, int* pDenom) override;
 
-  // Asks the host for its product string and version once, then answers the stored host ID. Host thread.
+  // Asks the host for its product string and version once, then answers the stored host ID. Host thread; the
+  // dispatcher asks at effOpen before it takes the plug mutex.
   int GetHost() override;
   // Editor thread; the rectangle follows the editor's size, the host is not told.
   void ResizeGraphics(int width, int height) override;
@@ -81,8 +82,10 @@ public:
 
   // The record's entry points. Each answers 0 for a record without a plug, runs under the plug mutex and lets
   // no exception out. Outside the mutex: the editor's window work (effEditOpen, effEditClose, effEditIdle's
-  // pump, and the close of a view still open at effClose), effClose's delete, and the copy of a chunk (see
-  // OpenEditor and SetChunk). Host threads (dispatcher and parameters: any; process entries: audio).
+  // pump, and the close of a view still open at effClose), effClose's delete, the copy of a chunk, and the
+  // questions to the host at effOpen and before each block (see OpenEditor, SetChunk and ProcessEntry). Under
+  // the mutex the host hears only of the events it handed in (audioMasterProcessEvents), and answers an
+  // effect's transport queries. Host threads (dispatcher and parameters: any; process entries: audio).
   static VstIntPtr VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 idx, VstIntPtr value, void* ptr,
                                  float opt);
   static void VSTProcess(AEffect* pEffect, float** inputs, float** outputs, VstInt32 nFrames);
@@ -114,7 +117,7 @@ private:
   VstTimeInfo* GetTime(VstInt32 flags);
   // The editor rectangle: (0, 0, editor height, editor width).
   void UpdateEditRect();
-  // MIDI-capable plugs ask the host for MIDI at every block.
+  // MIDI-capable plugs ask the host for MIDI at every block, before the plug mutex is taken.
   void VSTPrepProcess();
   // Offset host channel pointers for sliced process calls, sized at construction.
   template <class T>
@@ -132,8 +135,8 @@ private:
   // Runs run(plug, n) on pieces of at most the block size, the host's channel pointers offset for each piece.
   template <class T, class Run>
   void ProcessSliced(T** inputs, T** outputs, int nFrames, Run run);
-  // What every process entry does around that: finds the plug, flushes subnormals, holds the plug mutex and
-  // lets no exception out.
+  // What every process entry does around that: finds the plug, flushes subnormals, asks for MIDI, holds the
+  // plug mutex and lets no exception out.
   template <class T, class Run>
   static void ProcessEntry(AEffect* pEffect, T** inputs, T** outputs, VstInt32 nFrames, Run run);
 

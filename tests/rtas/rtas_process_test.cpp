@@ -307,7 +307,7 @@ TEST(RTASControls, EditorGesturesReachTheHostAndComeBackImmediatelyOrDeferred)
     plug->BeginInformHostOfParamChange(1);
     plug->SetParameterFromGUI(1, 0.3, nullptr);
     plug->EndInformHostOfParamChange(1);
-    // Immediately, the host's echo re-entered on this thread under the held plug mutex; deferred, the flush
+    // Immediately, the host's echo comes back on this thread once the plug mutex is left; deferred, the flush
     // (from another thread, after the queue lock is released) brings it.
     EXPECT_EQ(Count(plug->mLog, "change 1"), mode == CProcess::kApplyImmediately ? 2 : 1);
     std::async(std::launch::async, [&] { EXPECT_EQ(process->FlushDeferredControls(), mode == CProcess::kDefer); }).get();

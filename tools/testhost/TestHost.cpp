@@ -244,9 +244,9 @@ VstIntPtr TestHost::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, V
 VstIntPtr TestHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
   HostCall call{opcode, index, value, opt, {}};
+  if (opcode == audioMasterCanDo && ptr) call.text = static_cast<const char*>(ptr);
   {
     std::lock_guard<std::mutex> lock(mCallsMutex);
-    if (opcode == audioMasterCanDo && ptr) call.text = static_cast<const char*>(ptr);
     mCalls.push_back(call);
     if (opcode == audioMasterProcessEvents && ptr)
     {
@@ -259,7 +259,7 @@ VstIntPtr TestHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, voi
       }
     }
   }
-  if (mReaction) mReaction(call);
+  if (mOnCall) mOnCall(call);
   switch (opcode)
   {
     case audioMasterVersion: return kVstVersion;

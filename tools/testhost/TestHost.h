@@ -44,6 +44,9 @@ public:
   // When off, audioMasterGetTime answers null as a host without a transport does.
   void SetTimeInfoAvailable(bool available) { mTimeAvailable = available; }
   VstTimeInfo& TimeInfo() { return mTime; }
+  // Runs on the calling thread for every call the plug-in makes, once it is recorded and before it is answered:
+  // the work a host does inside its callback. Set it before the calls it should see.
+  void SetOnCall(std::function<void(const HostCall&)> onCall) { mOnCall = std::move(onCall); }
 
   // effOpen, then sample rate, block size and resume, as hosts do before the first block.
   void Open(double sampleRate, int blockSize);
@@ -77,11 +80,6 @@ public:
   std::vector<uint8_t> GetChunk(bool program);
   VstIntPtr SetChunk(const void* data, VstIntPtr size, bool program);
 
-  // Runs after each call is recorded, on the thread the plug-in called from and holding no lock of the host's,
-  // as a host that acts on a call (dispatching back into the plug-in, waiting for another thread) does. Set it
-  // while no call can arrive; null removes it.
-  void SetReaction(std::function<void(const HostCall&)> reaction) { mReaction = std::move(reaction); }
-
   std::vector<HostCall> Calls() const;
   int CountCalls(VstInt32 opcode) const;
   void ClearCalls();
@@ -101,10 +99,10 @@ private:
   VstIntPtr mVendorVersion = 10000;
   bool mTimeAvailable = true;
   VstTimeInfo mTime{};
+  std::function<void(const HostCall&)> mOnCall;
   double mSampleRate = 44100.0;
   int mBlockSize = 1024;
 
-  std::function<void(const HostCall&)> mReaction;
   mutable std::mutex mCallsMutex;
   std::vector<HostCall> mCalls;
   std::vector<VstMidiEvent> mMidi;
