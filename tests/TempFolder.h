@@ -3,12 +3,54 @@
 // of its own, so every test takes its fixtures with it and no run that ends normally leaves anything behind.
 #pragma once
 
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+namespace temp_folder {
+
+// The folders' names: the prefix, the pid of the process that made the folder, and mkdtemp's six characters.
+constexpr char kPrefix[] = "orvanne-test-";
+
+// The maker's pid in a folder name of ours, or 0 when the name is not one.
+inline pid_t MakerOf(const std::string& name)
+{
+  const size_t prefix = sizeof kPrefix - 1;
+  if (name.compare(0, prefix, kPrefix) != 0) return 0;
+  size_t end = prefix;
+  long pid = 0;
+  while (end < name.size() && end < prefix + 9 && name[end] >= '0' && name[end] <= '9')
+    pid = pid * 10 + (name[end++] - '0');
+  if (end == prefix || name[prefix] == '0' || end + 7 != name.size() || name[end] != '-') return 0;
+  return (pid_t)pid;
+}
+
+// A process killed by a signal (CTest's timeout kills) never removes its folder: the next test process to make
+// one removes, under the same base, the folders whose maker no longer exists. A folder whose pid a new process
+// has taken stays until that process too is gone; one of a live process is never touched.
+inline void RemoveFoldersOfEndedProcesses(const std::string& base)
+{
+  std::vector<std::filesystem::path> ended;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(base, error), end; !error && it != end; it.increment(error))
+  {
+    const pid_t pid = MakerOf(it->path().filename().string());
+    std::error_code ignored;
+    if (pid > 0 && pid != getpid() && it->symlink_status(ignored).type() == std::filesystem::file_type::directory &&
+        kill(pid, 0) == -1 && errno == ESRCH)
+      ended.push_back(it->path());
+  }
+  for (const auto& path : ended) std::filesystem::remove_all(path, error);
+}
+
+} // namespace temp_folder
 
 inline const std::string& TempFolder()
 {
@@ -18,8 +60,10 @@ inline const std::string& TempFolder()
     bool made = false;
     Folder()
     {
-      const char* base = std::getenv("TMPDIR");
-      std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvanne-test-XXXXXX";
+      const char* env = std::getenv("TMPDIR");
+      const std::string base = env && *env ? env : "/tmp";
+      temp_folder::RemoveFoldersOfEndedProcesses(base);
+      std::string pattern = base + "/" + temp_folder::kPrefix + std::to_string(getpid()) + "-XXXXXX";
       if (mkdtemp(&pattern[0]))
       {
         path = pattern;

@@ -1,12 +1,17 @@
-// Fixture files go with the test process that made them, whether its test passed or failed.
+// Fixture files go with the test process that made them, whether its test passed or failed; those of a process
+// killed by a signal go with the next test process.
 #include <gtest/gtest.h>
 
 #include "RunCommand.h"
 #include "TempFolder.h"
 #include "XmlFixture.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -35,4 +40,44 @@ TEST(TempFolder, GoesWithTheProcessEvenWhenItsTestFails)
   EXPECT_NE(status, 0) << output;
   EXPECT_NE(output.find("failing on purpose"), std::string::npos) << output;
   for (const auto& entry : fs::recursive_directory_iterator(base)) ADD_FAILURE() << "left: " << entry.path();
+}
+
+TEST(TempFolder, AFolderLeftByAKilledProcessGoesWithTheNextProcessOnly)
+{
+  constexpr char kChild[] = "ORVANNE_TEMP_FOLDER_KILLED";
+  if (const char* role = std::getenv(kChild))
+  {
+    WriteTempXml("left-behind.xml", "<e/>");
+    if (std::string(role) == "killed") raise(SIGKILL); // as CTest ends a test that runs past its timeout
+    return;
+  }
+  const fs::path base = fs::path(TempFolder()) / "killed";
+  fs::create_directories(base);
+  const auto child = [&](const char* role) {
+    std::string output;
+    RunCommand(std::string(kChild) + "=" + role + " TMPDIR='" + base.string() + "' '" +
+                 fs::read_symlink("/proc/self/exe").string() +
+                 "' --gtest_filter=TempFolder.AFolderLeftByAKilledProcessGoesWithTheNextProcessOnly 2>&1",
+               &output);
+    return output;
+  };
+  const auto folders = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(base)) names.insert(entry.path().filename().string());
+    return names;
+  };
+
+  child("killed");
+  const std::set<std::string> left = folders();
+  ASSERT_EQ(left.size(), 1u) << "the killed process made no folder";
+  // Beside it: the folder of a process that still runs (this one), and a name not of the pattern that carries
+  // the ended process's pid. Neither is the next process's to remove.
+  const std::string killed = *left.begin();
+  const std::string live = "orvanne-test-" + std::to_string(getpid()) + "-AbC123";
+  const std::string other = killed + "-kept";
+  fs::create_directories(base / live);
+  fs::create_directories(base / other);
+
+  const std::string output = child("next");
+  EXPECT_EQ(folders(), (std::set<std::string>{live, other})) << output;
 }
