@@ -1,6 +1,7 @@
 // Test helper: a private X server for the X11 tests. The first call starts `Xvfb -displayfd` once per test
-// binary and points DISPLAY at it, inside this process only; the server ends with the process. Tests skip,
-// with the reason, when Xvfb is not installed. Header-only.
+// binary and points DISPLAY at it, inside this process only; the server ends with the process, also when the
+// process is killed. Make the first call on the main thread (the tests' SetUp does): the server ends with the
+// thread that started it. Tests skip, with the reason, when Xvfb is not installed. Header-only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,14 +9,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-
-extern char** environ;
 
 namespace xvfb {
 
@@ -24,6 +23,8 @@ class Server
 public:
   // Empty when the display is up; otherwise why it is not.
   const std::string& Problem() const { return mProblem; }
+  // The server's process, or -1 when none was started.
+  pid_t Pid() const { return mPid; }
 
   static Server& Get()
   {
@@ -55,18 +56,33 @@ private:
     // meanwhile; a test that closes its last connection and opens another would then find no display.
     const char* argv[] = {"Xvfb",   "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
                           "1024x768x24", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawnp(&mPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0)
+    // Found before the fork: between fork and exec the child makes only calls that are safe there.
+    const std::string path = OnPath("Xvfb");
+    if (path.empty())
     {
-      mPid = -1;
       close(fds[0]);
+      close(fds[1]);
       mProblem = "Xvfb is not installed (scripts/install-deps --tests installs it)";
+      return;
+    }
+    const pid_t parent = getpid();
+    mPid = fork();
+    if (mPid == 0)
+    {
+      // A test process killed by a signal runs no destructor: the kernel ends the server then, with SIGTERM, on
+      // which it removes its socket and lock file. A parent that died before the request took effect is seen
+      // by getppid.
+      if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+      execv(path.c_str(), const_cast<char**>(argv));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (mPid < 0)
+    {
+      close(fds[0]);
+      mProblem = "Xvfb could not be started";
       return;
     }
     // Xvfb writes its display number once it accepts connections.
@@ -85,6 +101,22 @@ private:
       return;
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
+  }
+
+  // The executable `name` in a folder of PATH, or empty.
+  static std::string OnPath(const char* name)
+  {
+    const char* env = std::getenv("PATH");
+    const std::string folders = env ? env : "/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();)
+    {
+      size_t end = folders.find(':', start);
+      if (end == std::string::npos) end = folders.size();
+      const std::string candidate = (end > start ? folders.substr(start, end - start) : ".") + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+    return "";
   }
 
   pid_t mPid = -1;

@@ -30,11 +30,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -241,6 +245,40 @@ TEST_F(X11, ThePrivateDisplayTakesAConnectionRightAfterTheLastOneLeft)
     ASSERT_NE(d, nullptr) << "connection " << i;
     XCloseDisplay(d);
   }
+}
+
+// A test process killed on its own runs no destructor; its private server must not outlive it (a child of init
+// then, holding its display).
+TEST_F(X11, ThePrivateServerEndsWithAKilledTestProcess)
+{
+  constexpr char kChild[] = "ORVANNE_XVFB_KILLED";
+  if (std::getenv(kChild))
+  {
+    std::printf("server %d\n", (int)xvfb::Server::Get().Pid());
+    std::fflush(stdout);
+    raise(SIGKILL);
+  }
+  std::string output;
+  RunCommand(std::string(kChild) + "=1 '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+               "' --gtest_filter=X11.ThePrivateServerEndsWithAKilledTestProcess 2>&1",
+             &output);
+  const size_t at = output.find("server ");
+  ASSERT_NE(at, std::string::npos) << output;
+  const pid_t server = (pid_t)std::atoi(output.c_str() + at + 7);
+  ASSERT_GT(server, 0) << output;
+  // Gone, or a zombie that whoever adopted it has not reaped yet.
+  const auto ended = [&] {
+    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'Z';
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ended() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(ended()) << "the server " << server << " outlived the test process that started it";
+  if (!ended()) kill(server, SIGTERM);
 }
 
 // ---- The Xlib back end in process ----
