@@ -963,6 +963,17 @@ private:
   bool mOpen = false, mReleased = false;
 };
 
+// Fails the test and ends its process when a thread it started can be neither let go nor joined: returning from
+// the test would destroy that std::thread joinable, which ends the process without a word. _Exit flushes
+// nothing, so what GoogleTest has printed is flushed first.
+[[noreturn]] void FailAndEnd(const char* why)
+{
+  ADD_FAILURE() << why;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 // The host's side of an editor of WindowVstPlug: a loaded instance, its editor of one probe per parameter, and
 // the host's window.
 class VstEditor : public WindowLayer
@@ -1030,7 +1041,7 @@ TEST_F(VstEditor, AMenuOpenInTheHostsIdleLeavesTheAudioRunning)
   ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, nullptr), 1);
   HeldMenu menu(*mSystem);
   std::thread gui = IdleIntoAMenu();
-  ASSERT_TRUE(menu.WaitUntilOpen());
+  if (!menu.WaitUntilOpen()) FailAndEnd("the menu did not open");
   // The menu waits for the user; the audio thread does not wait for it.
   std::atomic<bool> processed{false};
   std::thread audio([&] {
@@ -1103,7 +1114,7 @@ TEST_F(VstEditor, ACloseFromAnotherThreadWaitsForThePumpAndNotTheAudio)
   ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
   HeldMenu menu(*mSystem);
   std::thread gui = IdleIntoAMenu();
-  ASSERT_TRUE(menu.WaitUntilOpen());
+  if (!menu.WaitUntilOpen()) FailAndEnd("the menu did not open");
   std::atomic<bool> closed{false};
   std::thread closer([&] {
     mHost.Dispatch(effEditClose);
@@ -1123,11 +1134,7 @@ TEST_F(VstEditor, ACloseFromAnotherThreadWaitsForThePumpAndNotTheAudio)
     audioDone = true;
   });
   for (int i = 0; i < 1000 && !audioDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (!audioDone)
-  {
-    ADD_FAILURE() << "the audio thread waited for the close";
-    std::_Exit(1); // the threads left are deadlocked; nothing can join them
-  }
+  if (!audioDone) FailAndEnd("the audio thread waited for the close"); // the threads left are deadlocked
   audio.join();
   EXPECT_FALSE(closed);
   EXPECT_TRUE(mVstGui->WindowIsOpen());
@@ -1164,7 +1171,7 @@ TEST_F(VstEditor, ACloseFromAnotherThreadEndsTheMenuWithNothingChosen)
       auto* view = static_cast<window::PumpedView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
       HeldMenu menu(*mSystem, view);
       std::thread gui = IdleIntoAMenu();
-      ASSERT_TRUE(menu.WaitUntilOpen());
+      if (!menu.WaitUntilOpen()) FailAndEnd("the menu did not open");
       std::atomic<bool> closed{false};
       std::thread closer([&] {
         c.close();
