@@ -883,13 +883,14 @@ TEST_F(VstDispatcher, ABlockSizeAboveTheLargestIsHeldAtIt)
     mHost.Dispatch(effSetBlockSize, 0, large);
     EXPECT_EQ(mPlug->GetBlockSize(), IPlugBase::kMaxBlockSize) << large;
   }
-  // Below the bound a host block still runs in one call.
-  const int frames = 4096;
+  // A host call longer than the held size runs in slices of it, each at its place in the buffers.
+  const int frames = IPlugBase::kMaxBlockSize + 100;
   HostBuffers<float> in(2, frames), out(2, frames);
-  in.Fill(0.25f);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < frames; ++i) in[c][(size_t)i] = (float)(i + 1) / (float)frames * (c ? -1.f : 1.f);
   mHost.ProcessReplacing(in.Get(), out.Get(), frames);
-  EXPECT_EQ(mPlug->mSeenFrames, std::vector<int>{frames});
-  EXPECT_EQ(out[1], in[1]);
+  EXPECT_EQ(mPlug->mSeenFrames, (std::vector<int>{IPlugBase::kMaxBlockSize, 100}));
+  for (int c = 0; c < 2; ++c) EXPECT_EQ(out[c], in[c]) << c;
 }
 
 TEST_F(VstDispatcher, ProcessEntriesSliceLongCallsAndPassThrough)
