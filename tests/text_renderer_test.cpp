@@ -116,6 +116,10 @@ TEST(TextRenderer, ClipsToTheRectangleAndTheClip)
 TEST(TextRenderer, RendersOnlyTheGlyphsThatCanReachTheClip)
 {
   TextRenderer text;
+  // The counts of glyphs rendered were measured with DejaVu Sans's own file; another font answering for the name
+  // sets its glyphs elsewhere, so with it only the pixels are checked.
+  const std::string font = text.FontFile(kFont);
+  const bool measuredFont = font.size() >= 15 && font.compare(font.size() - 15, 15, "/DejaVuSans.ttf") == 0;
   std::string page;
   for (int line = 0; line < 12; ++line) page += "The quick brown fox jumps over the lazy dog, gjpqy|\n";
   const Rect rect{0, 0, 400, 200};
@@ -131,7 +135,10 @@ TEST(TextRenderer, RendersOnlyTheGlyphsThatCanReachTheClip)
     raster::MemoryBitmap part = Paper(400, 200);
     const long before = text.RenderedGlyphs();
     ASSERT_TRUE(text.Draw(part, page.c_str(), kFont, 14, kInk, TextRenderer::kLeft, rect, c.clip));
-    EXPECT_LE(text.RenderedGlyphs() - before, c.most) << c.clip.L << "," << c.clip.T;
+    if (measuredFont)
+    {
+      EXPECT_LE(text.RenderedGlyphs() - before, c.most) << c.clip.L << "," << c.clip.T;
+    }
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 400; ++x)
       {
@@ -157,8 +164,10 @@ TEST(TextRenderer, RendersOnlyTheGlyphsThatCanReachTheClip)
   const long before = text.RenderedGlyphs();
   ASSERT_TRUE(text.Draw(big, std::string(20000, 'W').c_str(), kFont, 1500, kInk, TextRenderer::kLeft,
                         Rect{0, 0, 1600, 1600}, Rect{0, 0, 1600, 1600}));
-  EXPECT_LE(text.RenderedGlyphs() - before, 1);
   EXPECT_GE(InkedRows(big), 1);
+  if (!measuredFont) GTEST_SKIP() << "pixels checked, glyph counts not: they were measured with DejaVuSans.ttf, and "
+                                  << kFont << " is " << font;
+  EXPECT_LE(text.RenderedGlyphs() - before, 1);
 }
 
 // At the largest size FreeType takes, a "W" is wider than its rasteriser's limit: it measures but cannot be

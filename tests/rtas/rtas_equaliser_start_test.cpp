@@ -144,6 +144,8 @@ TEST(RTASEqualiserStart, AFreshInsertReachesItsSettingsWithoutOvershootAndSounds
 
         HostBuffers<float> vst = RenderVst(order, setting, eq, in);
         EXPECT_LE(Peak(vst), bound) << "VST";
-        EXPECT_LE(WorstDifference(vst, rtas), 1e-6f * Peak(rtas));
+        EXPECT_LE(WorstDifference(vst, rtas), 1e-6f * Peak(rtas))
+          << "the two add the same noise only if the VST module has made no equaliser but the " << gVstInstances
+          << " this test counted; a failure here may be that count, not the sound";
       }
 }

@@ -108,7 +108,8 @@ TEST_F(RTASWindow, TheEditorLivesInAChildWindowOfTheHostsWindowAndFollowsTheHost
 TEST_F(RTASWindow, IdleAndDrawFromTwoThreadsTakeTurns)
 {
   // A host that idles the editor on one thread and asks for draws on another: the two touch the same controls,
-  // so they must take turns (the ThreadSanitizer pass in CI sees it when they do not).
+  // so they must take turns. Only a ThreadSanitizer build (CI runs this test in one) fails when they do not;
+  // in other builds the race goes unseen and the test passes.
   ASSERT_NE(process->GetGraphics(), nullptr);
   process->SetEditorPort(&port);
   std::thread drawer([&] {
