@@ -164,8 +164,9 @@ public:
   // Forgets the capture without telling the control.
   void ReleaseMouseCapture();
   // The view went (closed, or its window destroyed) under a control still held: the capture goes without a
-  // release, and every open gesture ends, so the host hears one end for each start; no value changes. Editor
-  // thread, never under the plug mutex (the host hears of it).
+  // release, and every open gesture ends, so the host hears one end for each start; no value changes. The
+  // thread closing the view, under the editor's lock (WindowWork) and never under the plug mutex (the host
+  // hears of it).
   void EndGestures();
 
   // One timer tick: hands over pending parameter changes, then grows *pR by every dirty control's rectangle.

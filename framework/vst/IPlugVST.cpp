@@ -338,8 +338,8 @@ VstIntPtr IPlugVST::VSTDispatcher(AEffect* pEffect, VstInt32 opCode, VstInt32 id
     if (opCode == effClose)
     {
       // The plug takes its mutex with it: delete with the mutex left, and touch nothing after. A host that
-      // closes from inside another entry of the same plug breaks the interface's contract; the mutex would
-      // then be destroyed while still held.
+      // closes from inside another entry of the same plug (or from a callback that entry raised, as the
+      // editor's pump does) breaks the interface's contract: what that entry still runs on is freed.
       {
         IMutexLock lock(pPlug);
         if (pPlug->GetGUI()) pPlug->GetGUI()->RemoveExternalParameterEventHandler();
