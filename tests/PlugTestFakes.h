@@ -9,9 +9,21 @@
 #include "plug/IPlugResources.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 typedef std::vector<std::string> CallLog;
+
+// Whether a thread other than the caller could take the plug mutex now, as the audio thread would.
+inline bool PlugMutexFreeElsewhere(IPlugBase* pPlug)
+{
+  bool free = false;
+  std::thread([&] {
+    free = pPlug->TryEnterMutex();
+    if (free) pPlug->LeaveMutex();
+  }).join();
+  return free;
+}
 
 class FakePlug : public IPlugBase
 {

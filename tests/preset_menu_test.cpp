@@ -264,12 +264,7 @@ public:
   bool Draw(IGraphics*) override { return true; }
   void SetValueFromPlug(double value, int entry) override
   {
-    bool freeElsewhere = false;
-    std::thread probe([&] {
-      freeElsewhere = mPlug->TryEnterMutex();
-      if (freeElsewhere) mPlug->LeaveMutex();
-    });
-    probe.join();
+    const bool freeElsewhere = PlugMutexFreeElsewhere(mPlug);
     ++mValues;
     if (freeElsewhere) ++mUnlocked;
     IControl::SetValueFromPlug(value, entry);

@@ -5,6 +5,7 @@
 
 #include "HostBuffers.h"
 #include "HeadlessGraphics.h"
+#include "PlugTestFakes.h"
 #include "editor/IControl.h"
 #include "plug/FourCharCode.h"
 #include "plug/IPlugFactory.h"
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -204,17 +204,6 @@ public:
 
 IPlugFactoryImpl<PresetPlug, PresetPlug::kID> sPresetFactory("Preset Fixture", "", "", "", "", "");
 AEffect* PresetMain(audioMasterCallback cb) { return VSTPluginMainForEffect(cb, PresetPlug::kID); }
-
-// Whether another thread could take the plug mutex now, as a block would.
-bool FreeElsewhere(IPlugBase* pPlug)
-{
-  return std::async(std::launch::async, [pPlug] {
-           const bool free = pPlug->TryEnterMutex();
-           if (free) pPlug->LeaveMutex();
-           return free;
-         })
-    .get();
-}
 
 // A host's engine thread, to which its callback hands work and waits for it, as a host that applies automation
 // on its engine does. A wait gives up after 10 s, so that a plug-in holding its lock across the callback fails
@@ -580,7 +569,7 @@ TEST(VstHostCalls, UnderThePlugMutexTheHostHearsOnlyOfTheEventsItHandedIn)
   IPlugBase* plug = nullptr;
   std::set<VstInt32> underTheMutex;
   host.SetOnCall([&](const HostCall& c) {
-    if (plug && !FreeElsewhere(plug)) underTheMutex.insert(c.opcode);
+    if (plug && !PlugMutexFreeElsewhere(plug)) underTheMutex.insert(c.opcode);
   });
   ASSERT_TRUE(host.Create(MidiMain));
   plug = PlugOf(host);

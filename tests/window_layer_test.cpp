@@ -1008,16 +1008,6 @@ protected:
     mSystem->WatchWindowWork(nullptr);
     mHost.Close();
   }
-  // Whether a thread other than the caller could take the plug mutex now.
-  bool PlugMutexFree()
-  {
-    bool free = false;
-    std::thread([&] {
-      free = mVstPlug->TryEnterMutex();
-      if (free) mVstPlug->LeaveMutex();
-    }).join();
-    return free;
-  }
 
   // The first probe prompts when pressed: a press, then the host's idle on a GUI thread of its own, which stays
   // in the menu the press opens until the test lets it go.
@@ -1066,7 +1056,7 @@ TEST_F(VstEditor, WindowsAreMadeAndDestroyedOutsideThePlugMutex)
   int work = 0, underMutex = 0;
   mSystem->WatchWindowWork([&] {
     ++work;
-    if (!PlugMutexFree()) ++underMutex;
+    if (!PlugMutexFreeElsewhere(mVstPlug)) ++underMutex;
   });
   ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
   mHost.Dispatch(effEditIdle);

@@ -38,7 +38,6 @@ public:
   // The view is to close once the pump that runs now returns: from here on events, ticks and paints are
   // dropped, so nothing more reaches the controls or the host through a view on its way out.
   void Retire() { mRetired = true; }
-  bool IsRetired() const { return mRetired; }
 
   // Key events the editor did not take, handed on to the host (the window system's next in line).
   int KeysPassedOn() const { return mKeysPassedOn; }
