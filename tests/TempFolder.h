@@ -5,10 +5,12 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -32,19 +34,25 @@ inline pid_t MakerOf(const std::string& name)
   return (pid_t)pid;
 }
 
+// How long a folder must have been left alone before it may be another process's leftover: a temporary folder
+// shared across pid namespaces shows a live process elsewhere as gone, but no test runs this long untouched.
+constexpr time_t kLeftAloneSeconds = 10 * 60;
+
 // A process killed by a signal (CTest's timeout kills) never removes its folder: the next test process to make
-// one removes, under the same base, the folders whose maker no longer exists. A folder whose pid a new process
-// has taken stays until that process too is gone; one of a live process is never touched.
+// one removes, under the same base, the folders of this user whose maker no longer exists and which nobody has
+// changed for kLeftAloneSeconds. A folder whose pid a new process has taken stays until that process too is
+// gone; one of a live process is never touched.
 inline void RemoveFoldersOfEndedProcesses(const std::string& base)
 {
   std::vector<std::filesystem::path> ended;
   std::error_code error;
+  const time_t now = time(nullptr);
   for (std::filesystem::directory_iterator it(base, error), end; !error && it != end; it.increment(error))
   {
     const pid_t pid = MakerOf(it->path().filename().string());
-    std::error_code ignored;
-    if (pid > 0 && pid != getpid() && it->symlink_status(ignored).type() == std::filesystem::file_type::directory &&
-        kill(pid, 0) == -1 && errno == ESRCH)
+    struct stat st;
+    if (pid > 0 && pid != getpid() && lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == geteuid() && now - st.st_mtime >= kLeftAloneSeconds && kill(pid, 0) == -1 && errno == ESRCH)
       ended.push_back(it->path());
   }
   for (const auto& path : ended) std::filesystem::remove_all(path, error);

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -70,14 +71,27 @@ TEST(TempFolder, AFolderLeftByAKilledProcessGoesWithTheNextProcessOnly)
   child("killed");
   const std::set<std::string> left = folders();
   ASSERT_EQ(left.size(), 1u) << "the killed process made no folder";
-  // Beside it: the folder of a process that still runs (this one), and a name not of the pattern that carries
-  // the ended process's pid. Neither is the next process's to remove.
+  // Beside it: the folder of a process that still runs (this one), a name not of the pattern that carries the
+  // ended process's pid, a folder of that pid changed a moment ago (in a temporary folder shared across pid
+  // namespaces it may be a live process's), and, where this test may give a folder away, one of another user.
+  // None is the next process's to remove. All but the recent one were left alone for an hour.
   const std::string killed = *left.begin();
+  const std::string pidPart = killed.substr(0, killed.size() - 6);
   const std::string live = "orvanne-test-" + std::to_string(getpid()) + "-AbC123";
   const std::string other = killed + "-kept";
-  fs::create_directories(base / live);
-  fs::create_directories(base / other);
+  const std::string recent = pidPart + "Recent";
+  const std::string others = pidPart + "Others";
+  std::set<std::string> kept{live, other, recent};
+  for (const std::string& name : {live, other, recent}) fs::create_directories(base / name);
+  if (geteuid() == 0)
+  {
+    fs::create_directories(base / others);
+    if (chown((base / others).c_str(), 65534, 65534) == 0) kept.insert(others);
+  }
+  const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string& name : folders())
+    if (name != recent) fs::last_write_time(base / name, anHourAgo);
 
   const std::string output = child("next");
-  EXPECT_EQ(folders(), (std::set<std::string>{live, other})) << output;
+  EXPECT_EQ(folders(), kept) << output;
 }
