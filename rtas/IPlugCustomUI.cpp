@@ -43,6 +43,8 @@ IPlugCustomUI::IPlugCustomUI(ITemplateProcess* pProcess)
 
 bool IPlugCustomUI::OpenInWindow(WindowRef window)
 {
+  // The open closes the editor first: like a close, it ends a menu an idle holds open before taking its turn.
+  if (mGraphics) mGraphics->DismissViewMenu();
   auto turn = Turn();
   // A second window without a close in between would leave the first child window on the host's window.
   CloseEditor();

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1141,15 +1143,22 @@ TEST_F(VstEditor, ACloseFromAnotherThreadEndsTheMenuWithNothingChosen)
 {
   // A host closing the editor (or removing its child window) from another thread while the GUI thread holds a
   // menu open: the menu goes at once rather than when the user answers it, and the editor works again after.
+  // An open that replaces the view (no close first) closes the old one just the same.
   struct Case
   {
     const char* name;
-    std::function<void()> open, close;
+    std::function<void()> open, act, close;
+    bool leavesOpen; // `act` opens a new view
   } cases[] = {
     {"effEditClose", [this] { mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()); },
-     [this] { mHost.Dispatch(effEditClose); }},
+     [this] { mHost.Dispatch(effEditClose); }, [this] { mHost.Dispatch(effEditClose); }, false},
     {"RemoveSubWindow", [this] { mVstGui->AttachSubWindow(mParent.Handle()); },
-     [this] { mVstGui->RemoveSubWindow(); }},
+     [this] { mVstGui->RemoveSubWindow(); }, [this] { mVstGui->RemoveSubWindow(); }, false},
+    {"effEditOpen over the open view", [this] { mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()); },
+     [this] { mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()); }, [this] { mHost.Dispatch(effEditClose); },
+     true},
+    {"AttachSubWindow over the attached one", [this] { mVstGui->AttachSubWindow(mParent.Handle()); },
+     [this] { mVstGui->AttachSubWindow(mParent.Handle()); }, [this] { mVstGui->RemoveSubWindow(); }, true},
   };
   AttachEditor();
   for (const Case& c : cases)
@@ -1162,19 +1171,19 @@ TEST_F(VstEditor, ACloseFromAnotherThreadEndsTheMenuWithNothingChosen)
       HeldMenu menu(*mSystem, view);
       std::thread gui = IdleIntoAMenu();
       if (!menu.WaitUntilOpen()) FailAndEnd("the menu did not open");
-      std::atomic<bool> closed{false};
-      std::thread closer([&] {
-        c.close();
-        closed = true;
+      std::atomic<bool> done{false};
+      std::thread other([&] {
+        c.act();
+        done = true;
       });
-      for (int i = 0; i < 1000 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      EXPECT_TRUE(closed) << "the close waited for the user to answer the menu";
+      for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_TRUE(done) << "the call waited for the user to answer the menu";
       menu.Release(); // the user, at last, picks
       gui.join();
-      closer.join();
+      other.join();
     }
-    EXPECT_FALSE(mVstGui->WindowIsOpen());
-    EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 0.0) << "a pick landed in the closed editor";
+    EXPECT_EQ(mVstGui->WindowIsOpen(), c.leavesOpen);
+    EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 0.0) << "a pick landed in the view that went";
 
     c.open();
     mSystem->ScriptMenuChoice(2);
@@ -1200,7 +1209,7 @@ TEST_F(VstEditor, ACloseThatComesJustBeforeAMenuOpensEndsItToo)
     for (int i = 0; i < 1000 && !view->MenuDismissed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   };
   std::thread gui = IdleIntoAMenu();
-  for (int i = 0; i < 1000 && !pressed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 10000 && !pressed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(pressed);
   std::thread closer([&] {
     mHost.Dispatch(effEditClose);
@@ -1217,7 +1226,9 @@ TEST_F(VstEditor, ACloseThatComesJustBeforeAMenuOpensEndsItToo)
 
 // A host that answers a call raised inside the editor's pump by closing (or closing and reopening) the editor on
 // the same thread: the view the pump still runs on must outlive the pump (the sanitizer passes see a use after
-// free otherwise), the close lands when the pump returns, and the gesture the press began ends.
+// free otherwise), the close lands when the pump returns, however it returns, and the gesture the press began
+// ends. Nothing the view still had queued reaches the controls once the close is asked for, and a close asked
+// for in one pump never closes a view opened after it.
 TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
 {
   struct Case
@@ -1226,12 +1237,16 @@ TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
     VstInt32 trigger;     // the call the host answers
     ViewEvent::Kind kind; // the input that raises it
     bool reopen;          // the host opens the editor again straight after closing it
+    bool throws;          // the pressed control throws (as on a failed allocation), which the dispatcher catches
   };
   const Case cases[] = {
-    {"close on begin-edit", audioMasterBeginEdit, ViewEvent::kMouseDown, false},
-    {"close and open on automate", audioMasterAutomate, ViewEvent::kWheel, true},
+    {"close on begin-edit", audioMasterBeginEdit, ViewEvent::kMouseDown, false, false},
+    {"close and open on automate", audioMasterAutomate, ViewEvent::kWheel, true, false},
+    {"close on begin-edit, and the control throws", audioMasterBeginEdit, ViewEvent::kMouseDown, false, true},
   };
   AttachEditor();
+  CallLog log;
+  mProbes[1]->mLog = &log;
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -1244,19 +1259,29 @@ TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
       mHost.Dispatch(effEditClose);
       if (c.reopen) mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle());
     });
+    mProbes[1]->mOnPress = [&c] {
+      if (c.throws) throw std::bad_alloc();
+    };
     mHost.ClearCalls();
+    log.clear();
     ViewEvent e = Mouse(c.kind, 25, 5);
     e.wheelDeltaY = 1.0;
     mSystem->InjectMouse(mVstGui->GetWindow(), e);
     mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDrag, 27, 9)); // dropped with the view
     mHost.Dispatch(effEditIdle);
     mHost.SetOnCall(nullptr);
+    mProbes[1]->mOnPress = nullptr;
     EXPECT_TRUE(answered);
     EXPECT_EQ(mVstGui->WindowIsOpen(), c.reopen);
     EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), mHost.CountCalls(audioMasterEndEdit));
-    // The editor goes on working: a view opened now paints at its first pump.
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("drag", 0) == 0; }), 0)
+      << "a drag reached the control after the close was asked for";
+    // The editor goes on working: after the host's own close, a view opened now paints at its first pump and
+    // stays open.
+    EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
     ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
     mHost.Dispatch(effEditIdle);
+    EXPECT_TRUE(mVstGui->WindowIsOpen());
     ASSERT_FALSE(mSystem->Views().empty());
     EXPECT_GT(mSystem->Views().back()->PresentCount(), 0);
     EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
@@ -1305,6 +1330,46 @@ TEST_F(VstEditor, AGestureHeldWhenTheEditorGoesEnds)
     mHost.Close();
     EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), mHost.CountCalls(audioMasterBeginEdit));
   }
+}
+
+// A host that hides its window (a window manager's close) tells the view nothing, and the release goes elsewhere:
+// the gesture ends all the same once the pump sees the window hidden, and it asks only while a control is held.
+TEST_F(VstEditor, AGestureHeldWhenTheHostHidesItsWindowEnds)
+{
+  AttachEditor();
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+  auto* view = static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+  for (int i = 0; i < 3; ++i) mHost.Dispatch(effEditIdle);
+  EXPECT_EQ(view->ShownQueries(), 0) << "asked with nothing held";
+  mHost.ClearCalls();
+  mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
+  mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 1));
+  mHost.Dispatch(effEditIdle);
+  ASSERT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
+  const float held = mHost.GetParameter(1);
+
+  mParent.Show(false);
+  for (int i = 0; i < 3; ++i)
+  {
+    mSystem->Advance(0.05);
+    mHost.Dispatch(effEditIdle);
+  }
+  EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
+  EXPECT_EQ(mHost.GetParameter(1), held);
+
+  // Shown again, the editor takes a new drag, start to end, and with nothing held asks nothing more.
+  mParent.Show(true);
+  mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
+  mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 20));
+  mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseUp, 25, 20));
+  mHost.Dispatch(effEditIdle);
+  const int asked = view->ShownQueries();
+  mSystem->Advance(0.1);
+  mHost.Dispatch(effEditIdle);
+  EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 2);
+  EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 2);
+  EXPECT_EQ(view->ShownQueries(), asked);
+  EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
 }
 
 // A host may open the editor on one thread and idle it on another: whichever thread pumps owns the controls

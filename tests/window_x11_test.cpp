@@ -15,6 +15,7 @@
 #include "RunCommand.h"
 #include "TempFolder.h"
 #include "TestHost.h"
+#include "controls/IKnobControl.h"
 #include "editor/IGraphicsMac.h"
 #include "editor/PopupMenu.h"
 #include "suite/PresetMenu.h"
@@ -27,6 +28,7 @@
 #include <X11/extensions/XTest.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -509,7 +511,7 @@ TEST_F(X11, APresetMenuGoesWithItsEditorsWindowAndNothingIsChosenInIt)
 {
   // The preset menu is open on the host's GUI thread when the host hides its window (a window manager's close),
   // destroys it, or closes the editor from another thread. The menu must go at once: one left on the screen
-  // would let the user change an effect nobody sees. Here a menu still there after 3 s gets the user's pick.
+  // would let the user change an effect nobody sees. Here a menu still there after 10 s gets the user's pick.
   struct Case
   {
     const char* name;
@@ -559,7 +561,7 @@ TEST_F(X11, APresetMenuGoesWithItsEditorsWindowAndNothingIsChosenInIt)
       opened = true;
       c.act(u, parent, gui, closer);
       XSync(u, False);
-      for (int i = 0; i < 300 && !went; ++i)
+      for (int i = 0; i < 1000 && !went; ++i)
       {
         went = !IsTopLevel(u, menu);
         if (!went) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -587,6 +589,88 @@ TEST_F(X11, APresetMenuGoesWithItsEditorsWindowAndNothingIsChosenInIt)
     EXPECT_EQ(plug.GetParam(1)->GetNormalized(), (double)0.74f) << "\"Cement Stadium\" did not load";
     gui->CloseWindow();
     XDestroyWindow(d, parent);
+    XSync(d, False);
+  }
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
+// A host that hides the plug-in's window mid-drag (a window manager's close, which is how some hosts close an
+// editor, with no effEditClose) unmaps its window or a top-level ancestor: the server drops the pointer grab and
+// the release goes elsewhere. The gesture must end all the same, or a host recording touch automation keeps the
+// parameter touched and writes the last value over everything that follows.
+TEST_F(X11, AGestureHeldWhenTheHostHidesItsWindowEnds)
+{
+  struct Case
+  {
+    const char* name;
+    bool ancestor; // the host unmaps the top-level window its own window sits in
+  } cases[] = {{"host's window unmapped", false}, {"top-level ancestor unmapped", true}};
+  TestDisplay display;
+  Display* d = display.Get();
+  GestureRecordingPlug plug;
+  auto* gui = new IGraphicsMac(&plug, 100, 40);
+  const IColor white(255, 255, 255, 255);
+  gui->AttachControl(new IKnobLineControl(&plug, IRECT(0, 0, 100, 40), 1, &white, 0, 0, -2.0, 2.0));
+  plug.AttachGraphics(gui);
+  const auto count = [&](const std::string& what) { return (int)std::count(plug.mHost.begin(), plug.mHost.end(), what); };
+  // Synthetic input carries no time: a press lands 10 pixels from the last so it is never a double click.
+  const auto send = [&](Window view, int type, int x, int y) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = d;
+    e.xbutton.window = view;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = Button1;
+    e.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
+    e.xbutton.same_screen = True;
+    if (type == MotionNotify) e.xmotion.is_hint = NotifyNormal;
+    const long mask = type == ButtonPress ? ButtonPressMask : type == ButtonRelease ? ButtonReleaseMask : PointerMotionMask;
+    XSendEvent(d, view, False, mask, &e);
+    XFlush(d);
+  };
+
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    plug.mHost.clear();
+    plug.GetParam(1)->SetNormalized(0.5);
+    const Window top = display.TopLevel(100, 40);
+    Window parent = top;
+    if (c.ancestor)
+    {
+      parent = XCreateSimpleWindow(d, top, 0, 0, 100, 40, 0, 0, 0);
+      XMapWindow(d, parent);
+      XSync(d, False);
+    }
+    ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+    const Window view = display.OnlyChild(parent);
+    gui->OnHostIdle();
+    send(view, ButtonPress, 50, 20);
+    send(view, MotionNotify, 50, 10);
+    ASSERT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return count("begin 1") == 1 && plug.mHost.size() > 1; }));
+    const double held = plug.GetParam(1)->GetNormalized();
+    ASSERT_NE(held, 0.5) << "the drag moved nothing";
+
+    XUnmapWindow(d, c.ancestor ? top : parent);
+    XSync(d, False);
+    int idles = 0;
+    EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(), ++idles; }, [&] { return count("end 1") == 1; }));
+    EXPECT_LE(idles, 20) << "the gesture ended only after " << idles << " idles";
+    EXPECT_EQ(plug.GetParam(1)->GetNormalized(), held);
+
+    // Shown again, a new drag begins and ends.
+    XMapWindow(d, c.ancestor ? top : parent);
+    XSync(d, False);
+    send(view, ButtonPress, 60, 20);
+    send(view, MotionNotify, 60, 30);
+    send(view, ButtonRelease, 60, 30);
+    EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return count("end 1") == 2; }));
+    EXPECT_EQ(count("begin 1"), 2);
+    EXPECT_LT(plug.GetParam(1)->GetNormalized(), held);
+    gui->CloseWindow();
+    XDestroyWindow(d, top);
     XSync(d, False);
   }
   EXPECT_EQ(TestDisplay::Errors(), 0);

@@ -90,29 +90,68 @@ std::string IGraphicsMac::WindowClassName() const
 
 // ---- Views ----
 
-bool IGraphicsMac::DeferInsidePump(std::function<void()> work, bool retires)
+bool IGraphicsMac::DeferInsidePump(PendingWork::Kind kind, void* pParentWnd, bool removeChild)
 {
   if (mPumping == 0) return false;
-  mDeferred.push_back(std::move(work));
-  if (retires)
-  {
-    if (mEditorView) mEditorView->Retire();
-    DismissViewMenu();
-  }
+  if (mPending.kind == PendingWork::kNone) mPending.view = mView.get();
+  // Each close or open undoes what came before it, so the last one asked for is the one to carry out; only the
+  // child window's removal must outlive a later open.
+  mPending.kind = kind;
+  mPending.parent = pParentWnd;
+  mPending.removeChild = mPending.removeChild || removeChild;
+  if (mEditorView) mEditorView->Retire();
+  DismissViewMenu();
   return true;
 }
 
+void IGraphicsMac::RunPendingWindowWork()
+{
+  const PendingWork work = mPending;
+  mPending = PendingWork();
+  // Asked for against one view, it never closes or replaces another.
+  if (work.kind == PendingWork::kNone || work.view != mView.get()) return;
+  try
+  {
+    if (work.removeChild) RemoveSubWindow();
+    switch (work.kind)
+    {
+      case PendingWork::kClose: CloseWindow(); break;
+      case PendingWork::kOpen: OpenCocoaWindow(work.parent); break;
+      case PendingWork::kAttach: AttachSubWindow(work.parent); break;
+      case PendingWork::kNone: break;
+    }
+  }
+  catch (...)
+  {
+    // Run on the way out of a pump that may be unwinding already: an open that fails leaves the editor closed.
+  }
+}
+
+struct IGraphicsMac::PumpScope
+{
+  explicit PumpScope(IGraphicsMac* pGraphics) : gui(pGraphics) { ++gui->mPumping; }
+  // The outermost pump carries out what was asked inside it however it is left, exceptions included.
+  ~PumpScope()
+  {
+    if (--gui->mPumping == 0) gui->RunPendingWindowWork();
+  }
+  PumpScope(const PumpScope&) = delete;
+  PumpScope& operator=(const PumpScope&) = delete;
+  IGraphicsMac* gui;
+};
+
 void* IGraphicsMac::OpenWindow(void* pParentWnd)
 {
-  WindowWorkLock guard(WindowWork());
   if (pParentWnd && !window::System().IsViewParent(pParentWnd)) return nullptr;
   return OpenCocoaWindow(pParentWnd);
 }
 
 void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
 {
+  // The open replaces the view, so like a close it ends the old view's menu before waiting for the pump.
+  DismissViewMenu();
   WindowWorkLock guard(WindowWork());
-  if (DeferInsidePump([this, pParentWnd] { OpenCocoaWindow(pParentWnd); }, true)) return mView.get();
+  if (DeferInsidePump(PendingWork::kOpen, pParentWnd, false)) return mView.get();
   // A precaution for back ends whose view creation reaches the controls: the view is made without the plug
   // mutex, so the claim comes first, and from here on a host thread setting a parameter only flags it.
   ClaimEditorThread();
@@ -132,7 +171,7 @@ void IGraphicsMac::CloseWindow()
 {
   DismissViewMenu();
   WindowWorkLock guard(WindowWork());
-  if (!mView || DeferInsidePump([this] { CloseWindow(); }, true)) return;
+  if (!mView || DeferInsidePump(PendingWork::kClose, nullptr, false)) return;
   CloseView(true);
 }
 
@@ -173,10 +212,12 @@ void* IGraphicsMac::GetWindow()
 void IGraphicsMac::AttachSubWindow(void* pParentWnd)
 {
   if (!pParentWnd) return;
-  WindowWorkLock guard(WindowWork());
-  if (DeferInsidePump([this, pParentWnd] { AttachSubWindow(pParentWnd); }, true)) return;
-  if (mHostWindow) RemoveSubWindow();
   window::IWindowSystem& system = window::System();
+  // An attach to a window that exists replaces the view: its menu goes before the wait for the pump.
+  if (system.IsViewParent(pParentWnd)) DismissViewMenu();
+  WindowWorkLock guard(WindowWork());
+  if (DeferInsidePump(PendingWork::kAttach, pParentWnd, false)) return;
+  if (mHostWindow) RemoveSubWindow();
   int hostW = 0, hostH = 0;
   if (!system.WindowSize(pParentWnd, hostW, hostH)) return;
   // Bottom edges together; centred when the host's window is the wider.
@@ -193,7 +234,7 @@ void IGraphicsMac::RemoveSubWindow()
 {
   DismissViewMenu();
   WindowWorkLock guard(WindowWork());
-  if (DeferInsidePump([this] { RemoveSubWindow(); }, true)) return;
+  if (DeferInsidePump(PendingWork::kClose, nullptr, true)) return;
   CloseWindow();
   mHostWindow.reset();
   mRaiseAt = -1;
@@ -211,31 +252,26 @@ void IGraphicsMac::OnHostIdle()
     mRaiseAt = -1;
     mHostWindow->Raise();
   }
-  if (mView)
+  if (!mView) return;
+  PumpScope scope(this);
+  mView->Pump();
+  if (mPumping > 1) return; // a pump further down the stack looks after the held control
+  // A held control whose window went with the host's never hears its release; nor does one whose window the
+  // host hid (a window manager's close), since the server then sends the release elsewhere. Whether the view
+  // is still shown costs a round trip, so it is asked only while a control is held, at most every 50 ms.
+  if (mView->IsGone())
+    EndGestures();
+  else if (mMouseCapture >= 0 && window::System().Now() >= mNextShownLook)
   {
-    struct PumpScope
-    {
-      explicit PumpScope(int& depth) : d(depth) { ++d; }
-      ~PumpScope() { --d; }
-      int& d;
-    } scope(mPumping);
-    mView->Pump();
-  }
-  if (mPumping > 0) return; // a pump further down the stack carries out what was asked
-  // A held control whose window went with the host's never hears its release.
-  if (mView && mView->IsGone()) EndGestures();
-  while (!mDeferred.empty())
-  {
-    std::vector<std::function<void()>> work;
-    work.swap(mDeferred);
-    for (auto& w : work) w();
+    mNextShownLook = window::System().Now() + 0.05;
+    if (!mView->IsShown()) EndGestures();
   }
 }
 
 void IGraphicsMac::Resize(int width, int height)
 {
+  // Frees nothing the pump runs on, so it need not wait for a pump on this thread.
   WindowWorkLock guard(WindowWork());
-  if (DeferInsidePump([this, width, height] { Resize(width, height); }, false)) return;
   IGraphics::Resize(width, height);
   if (GetDrawBitmap()) GetDrawBitmap()->Resize(width, height);
   if (mView) mView->Resize(width, height);

@@ -8,11 +8,9 @@
 #include "IGraphicsLice.h"
 #include "WDL_String.h"
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 class EditorView;
 namespace window {
@@ -117,17 +115,30 @@ public:
 
 private:
   using WindowWorkLock = std::lock_guard<std::recursive_mutex>;
+  // Window work asked for from inside the pump, on the pump's thread: the last close or open asked for, and
+  // whether the child window goes first. Carried out when the outermost pump is left.
+  struct PendingWork
+  {
+    enum Kind { kNone, kClose, kOpen, kAttach } kind = kNone;
+    void* parent = nullptr;       // of an open or attach
+    bool removeChild = false;     // RemoveSubWindow was asked for
+    const void* view = nullptr;   // the view open when it was asked for
+  };
+  struct PumpScope;
   window::TextRenderer& Text();
-  // Whether the call must wait for the pump running on this thread; if so, records it. `retires` marks work
-  // that replaces or closes the view, after which the pump hands nothing more on.
-  bool DeferInsidePump(std::function<void()> work, bool retires);
+  // Whether the call must wait for the pump running on this thread; if so, records it, and the pump hands
+  // nothing more on to the controls.
+  bool DeferInsidePump(PendingWork::Kind kind, void* pParentWnd, bool removeChild);
+  // Carries out the work recorded, unless the view it was asked against has gone since. Never throws.
+  void RunPendingWindowWork();
   // Closes the view; with endGestures the host hears the end of a gesture still open.
   void CloseView(bool endGestures);
   // Puts a new view in place of the old, which it answers (to be destroyed after mViewLock is left).
   std::unique_ptr<window::IPlatformView> ReplaceView(std::unique_ptr<window::IPlatformView> view);
 
-  int mPumping = 0;                              // pumps running on the stack of the thread holding the lock
-  std::vector<std::function<void()>> mDeferred;  // window work asked for from inside the pump
+  int mPumping = 0;     // pumps running on the stack of the thread holding the lock
+  PendingWork mPending;
+  double mNextShownLook = 0; // when a held control's view may next be asked whether it is shown
   std::unique_ptr<EditorView> mEditorView;
   std::unique_ptr<window::IPlatformView> mView;
   // Guards mView's changes against a close on another thread dismissing its menu; held across nothing else.

@@ -59,6 +59,12 @@ bool HeadlessParent::IsLive(void* handle)
   return LiveParents().count(handle) != 0;
 }
 
+bool HeadlessParent::IsShown(void* handle)
+{
+  std::lock_guard<std::mutex> guard(ParentLock());
+  return LiveParents().count(handle) != 0 && static_cast<HeadlessParent*>(handle)->mShown;
+}
+
 // ---- HeadlessView ----
 
 HeadlessView::HeadlessView(HeadlessSystem& system, void* parent, int w, int h, const std::string& className,
@@ -84,6 +90,12 @@ bool HeadlessView::Present(const raster::Bitmap& picture, const Rect& r)
   ++mPresentCount;
   mPresented.push_back(r);
   return true;
+}
+
+bool HeadlessView::IsShown()
+{
+  ++mShownQueries;
+  return !mParent || HeadlessParent::IsShown(mParent);
 }
 
 bool HeadlessView::IsButtonDown(int button) const

@@ -10,6 +10,7 @@
 #include "IWindowSystem.h"
 #include "PumpedView.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -37,9 +38,15 @@ public:
 
   // Whether the handle names a live parent. Any thread.
   static bool IsLive(void* handle);
+  // Hides or shows the window, as a host unmapping its window does; views in it then tell they are not shown.
+  // Any thread.
+  void Show(bool shown) { mShown = shown; }
+  // Whether the handle names a live parent that is shown. Any thread.
+  static bool IsShown(void* handle);
 
 private:
   int mWidth, mHeight;
+  std::atomic<bool> mShown{true};
 };
 
 class HeadlessView : public PumpedView
@@ -57,6 +64,9 @@ public:
   void Resize(int w, int h) override;
   // Gone once the parent it was made in is destroyed, as a window goes with its parent's.
   bool IsGone() const override { return mParent && !HeadlessParent::IsLive(mParent); }
+  // Counts the questions, which a real window system answers with a round trip.
+  bool IsShown() override;
+  int ShownQueries() const { return mShownQueries; }
   void* NativeHandle() override { return nullptr; }
 
   // What a screen shows: every presented rectangle copied from the picture (opaque black before any).
@@ -95,6 +105,7 @@ private:
   bool mFieldOpen = false;
   Rect mFieldRect;
   std::string mFieldText;
+  int mShownQueries = 0;
 };
 
 class HeadlessSystem : public IWindowSystem

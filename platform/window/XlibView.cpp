@@ -118,6 +118,14 @@ bool XlibView::Present(const raster::Bitmap& picture, const Rect& r)
   return true;
 }
 
+bool XlibView::IsShown()
+{
+  if (mGone) return false;
+  if (!mHasParent) return true;
+  XWindowAttributes attrs;
+  return XGetWindowAttributes(mConnection->Get(), mWindow, &attrs) && attrs.map_state == IsViewable;
+}
+
 bool XlibView::IsButtonDown(int button) const
 {
   return button > 0 && button < 32 && (mButtons & (1u << button)) != 0;
@@ -327,8 +335,7 @@ int XlibView::RunMenu(const std::vector<MenuItem>& items)
     {
       if (SteadySeconds() >= nextLook)
       {
-        XWindowAttributes attrs;
-        if (!XGetWindowAttributes(d, mWindow, &attrs) || attrs.map_state != IsViewable)
+        if (!IsShown())
         {
           chosen = 0;
           break;

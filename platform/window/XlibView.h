@@ -35,6 +35,8 @@ public:
   void CloseTextField() override {}
   void Resize(int w, int h) override;
   bool IsGone() const override { return mGone; }
+  // A view with no parent is on no screen, by design: nothing can hide it.
+  bool IsShown() override;
   void* NativeHandle() override { return reinterpret_cast<void*>((uintptr_t)mWindow); }
 
   Display* GetDisplay() const { return mConnection->Get(); }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <thread>
 
 namespace
@@ -152,6 +153,38 @@ TEST_F(RTASWindow, AHostThatClosesTheEditorOnATouchClosesItWhenTheIdleReturns)
   EXPECT_EQ(touches, 1);
   EXPECT_EQ(releases, 1);
   // The editor opens again as before.
+  process->SetEditorPort(&port);
+  process->Idle();
+  ASSERT_EQ(system.Views().size(), 1u);
+  EXPECT_GT(system.Views().back()->PresentCount(), 0);
+  process->SetEditorPort(nullptr);
+}
+
+// Throws at a press, after the host has heard the touch: as a control whose allocation fails.
+class ThrowingControl : public IControl
+{
+public:
+  using IControl::IControl;
+  bool Draw(IGraphics*) override { return true; }
+  void OnMouseDown(int, int, IMouseMod*) override { throw std::bad_alloc(); }
+};
+
+TEST_F(RTASWindow, ACloseAskedForInsideAnIdleThatThrowsLandsOnTheWayOutAndNeverLater)
+{
+  IGraphics* editor = process->GetGraphics();
+  ASSERT_NE(editor, nullptr);
+  editor->AttachControl(new ThrowingControl(process->GetPlug(), IRECT(0, 0, 10, 10), TestPassThrough::kPower));
+  process->SetEditorPort(&port);
+  process->Idle();
+  process->SetGestureReaction([&](const CProcess::GestureRecord& g) {
+    if (g.kind == CProcess::GestureRecord::kTouch) process->SetEditorPort(nullptr);
+  });
+  system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseDown, 2, 2));
+  EXPECT_THROW(process->Idle(), std::bad_alloc);
+  process->SetGestureReaction(nullptr);
+  EXPECT_TRUE(system.Views().empty());
+  // The host closes and opens the editor again; its next idle leaves the new view open.
+  process->SetEditorPort(nullptr);
   process->SetEditorPort(&port);
   process->Idle();
   ASSERT_EQ(system.Views().size(), 1u);
