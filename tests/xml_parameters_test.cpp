@@ -24,9 +24,8 @@ struct Described
   IParam* Param(int i) { return plug.GetParam(i); }
 };
 
-std::string ErrorOf(const std::string& path)
+std::string ErrorOf(Described& d)
 {
-  Described d(path);
   try
   {
     d.xml.InitialiseParameters(&d.plug, false, nullptr, nullptr);
@@ -36,6 +35,18 @@ std::string ErrorOf(const std::string& path)
     return e.what();
   }
   return "(no error)";
+}
+
+std::string ErrorOf(const std::string& path)
+{
+  Described d(path);
+  return ErrorOf(d);
+}
+
+// A description of one parameter with these attributes.
+std::string OneParameter(const std::string& attributes)
+{
+  return WriteTempXml("row.xml", "<e><parameter name='P' " + attributes + "/></e>");
 }
 
 void RecordPosition(void* context, int position, TiXmlElement& element)
@@ -114,7 +125,7 @@ TEST(XmlParameters, TypeAndAttributesGiveKindRangeValueAndStep)
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.attributes);
-    Described d(WriteTempXml("row.xml", std::string("<e><parameter name='P' ") + row.attributes + "/></e>"));
+    Described d(OneParameter(row.attributes));
     d.xml.InitialiseParameters(&d.plug, false, nullptr, nullptr);
     IParam* p = d.Param(0);
     EXPECT_EQ(row.kind, p->mKind);
@@ -199,11 +210,57 @@ TEST(XmlParameters, ErrorsCarryTheDescriptionsExactTexts)
     {"<parameter name='N' type='int' def='11' max='10'/>", "attribute def  invalid for element parameter"},
     {"<parameter name='M' type='enum' def='2' max='1'/>", "attribute def  invalid for element parameter"},
     {"<parameter name='M' type='enum' def='-1' max='1'/>", "attribute def  invalid for element parameter"},
+    // Past a rounding step of an end the default is refused, not held; ints have no rounding step.
+    {"<parameter name='G' type='double' def='0.99' max='0.98'/>", "attribute def  invalid for element parameter"},
+    {"<parameter name='G' type='double' def='1.00000001' max='1'/>", // relative 1e-8
+     "attribute def  invalid for element parameter"},
+    {"<parameter name='F' type='double' def='20000.02' min='20' max='20000'/>", // relative 1e-6
+     "attribute def  invalid for element parameter"},
+    {"<parameter name='F' type='double' def='19.99998' min='20' max='20000'/>",
+     "attribute def  invalid for element parameter"},
+    {"<parameter name='G' type='double' def='-1e-300' max='1'/>", "attribute def  invalid for element parameter"},
+    {"<parameter name='N' type='int' def='2000000001' max='2000000000'/>",
+     "attribute def  invalid for element parameter"},
     {"<parameter name='G' type='double' def='-24' min='-24' max='24'/>", "(no error)"},
     {"<parameter name='G' type='double' def='24' min='-24' max='24'/>", "(no error)"},
   };
   for (const Row& row : inlineRows)
     EXPECT_EQ(row.message, ErrorOf(WriteTempXml("row.xml", std::string("<e>") + row.source + "</e>"))) << row.source;
+}
+
+TEST(XmlParameters, ARangeWrittenBackwardsIsWhatARefusalNames)
+{
+  // Init lifts each max to min + step; a default the lifted range cannot hold is refused, naming the range.
+  const char* const rows[] = {
+    "type='double' def='1' min='2' max='1'",
+    "type='double' min='0.5'", // a missing max reads 0
+    "type='int' def='2' min='5' max='3'",
+  };
+  for (const char* row : rows)
+    EXPECT_EQ("attribute max  invalid for element parameter", ErrorOf(OneParameter(row))) << row;
+}
+
+TEST(XmlParameters, ADoubleDefaultARoundingStepOutsideAnEndIsHeldAtThatEnd)
+{
+  struct Row
+  {
+    const char* attributes;
+    double end;
+  };
+  const Row rows[] = {
+    {"def='0.99' max='0.98999999999999988'", 0.98999999999999988}, // one step below 0.99
+    {"def='-0.99' min='-0.98999999999999988' max='1'", -0.98999999999999988},
+    {"def='20000.00001' min='20' max='20000'", 20000}, // relative 5e-10
+    {"def='19.99999999' min='20' max='20000'", 20},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.attributes);
+    Described d(OneParameter(std::string("type='double' ") + row.attributes));
+    EXPECT_EQ("(no error)", ErrorOf(d));
+    EXPECT_EQ(row.end, d.Param(0)->mDefault);
+    EXPECT_EQ(row.end, (double)d.Param(0)->mValue);
+  }
 }
 
 TEST(XmlParameters, UnreadableDocumentSetsUpNothing)

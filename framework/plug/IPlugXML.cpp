@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -197,6 +198,13 @@ const char* const kLawWords[] = {"linear", "log",    "log2",   "log10", "exp", "
 
 enum class Kind { Bool, Enum, Int, Double };
 const char* const kTypeWords[] = {"bool", "enum", "int", "double"};
+
+// Relative to the larger magnitude of the two, as decimal rounding errs in proportion to a number's size: near
+// a zero end only zero itself is close.
+bool WithinRounding(double value, double end)
+{
+  return std::fabs(value - end) <= 1e-9 * std::max(std::fabs(value), std::fabs(end));
+}
 } // namespace
 
 bool IPlugXML::ElementList::VisitEnter(const TiXmlElement& element, const TiXmlAttribute*)
@@ -293,6 +301,7 @@ void IPlugXML::InitialiseParameters(IPlugBase* plug, bool /*flag*/, ParameterCal
     if (!param || named[(size_t)id]) ThrowInvalid(idText ? idText : std::to_string(id), "parameter");
     named[(size_t)id] = true;
 
+    bool reversed = false; // the range as written, before Init lifts a max below min
     switch ((Kind)kind)
     {
       case Kind::Bool:
@@ -303,19 +312,31 @@ void IPlugXML::InitialiseParameters(IPlugBase* plug, bool /*flag*/, ParameterCal
                         meta, units.c_str(), shortName);
         break;
       case Kind::Int:
+        reversed = ReadOptional<int>(&element, "min") > ReadOptional<int>(&element, "max");
         param->InitInt(name, ReadOptional<int>(&element, "def"), ReadOptional<int>(&element, "min"),
                        ReadOptional<int>(&element, "max"), automatable, meta, units.c_str(), shortName);
         break;
       case Kind::Double:
-        param->InitDouble(name, ReadOptional<double>(&element, "def"), ReadOptional<double>(&element, "min"),
-                          ReadOptional<double>(&element, "max"), ReadOptional<double>(&element, "step"),
-                          automatable, meta, units.c_str(), shortName);
+      {
+        const double min = ReadOptional<double>(&element, "min"), max = ReadOptional<double>(&element, "max");
+        reversed = min > max;
+        param->InitDouble(name, ReadOptional<double>(&element, "def"), min, max,
+                          ReadOptional<double>(&element, "step"), automatable, meta, units.c_str(), shortName);
+        // A default and an end written to different numbers of digits can parse a rounding step apart; the
+        // writer meant the end. Ints have no rounding step to be off by.
+        if (param->mDefault < param->mMin && WithinRounding(param->mDefault, param->mMin))
+          param->mDefault = param->mMin;
+        else if (param->mDefault > param->mMax && WithinRounding(param->mDefault, param->mMax))
+          param->mDefault = param->mMax;
+        param->mValue = param->mDefault;
         break;
+      }
     }
 
     // Checked against the range Init settled on: a default outside it would open the effect at a setting no
-    // control can show or reach again.
-    if (!(param->mDefault >= param->mMin && param->mDefault <= param->mMax)) ThrowInvalid("def", "parameter");
+    // control can show or reach again. Where the range was written backwards, the range is what is wrong.
+    if (!(param->mDefault >= param->mMin && param->mDefault <= param->mMax))
+      ThrowInvalid(reversed ? "max" : "def", "parameter");
 
     // After Init, so that the law's constants are computed for the final range.
     if (element.Attribute("law")) param->SetParamLaw((EParamLaw)LawFromWord(element.Attribute("law")));
