@@ -15,10 +15,8 @@ public:
   // The plug and its editor are the process's (either may be null). Main thread.
   explicit IPlugCustomUI(ITemplateProcess* pProcess);
 
-  // Opening, closing, idle and draw come from the host's main thread, never under the plug mutex. They run one
-  // at a time whatever threads call them, under the editor's own lock (they touch the same controls and view
-  // as its window layer): one that arrives while another runs waits for it. One that the host makes from inside
-  // the editor's pump, on the pump's thread, has its window work done when the pump returns.
+  // Opening, closing, idle and draw come from the host's main thread, never under the plug mutex. They take
+  // their turns under the editor's lock, as its window layer does (the rule at the top of IGraphics.h).
 
   // A null window or no editor attaches nothing and opens nothing; the bundle's resource file is current while
   // the editor opens. Pending host changes reach the controls before the first paint, and the plug hears of

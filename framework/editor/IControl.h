@@ -11,9 +11,10 @@
 class IGraphics;
 class IPlugBase;
 
-// Every operation runs on the editor's thread: changes from host threads reach controls only after the editor
-// has handed them over (IGraphics::SetParameterFromPlug). Nothing here blocks except a push to the plug, which
-// takes the plug mutex.
+// Every operation runs on the editor's thread (the rule at the top of IGraphics.h), but EndHeldGesture, which a
+// close on another thread may call: changes from host threads reach controls only after the editor has handed
+// them over (IGraphics::SetParameterFromPlug). Nothing here blocks except a push to the plug, which takes the
+// plug mutex.
 class IControl
 {
 public:

@@ -1,6 +1,23 @@
 // The plug-in's editor: its controls, their sync with the plug's parameters, mouse and key routing, dirty
 // tracking and the drawing entry points. The raster back end and the window layer derive from it; the plug owns
 // its editor once it is attached and deletes it with itself.
+//
+// The editor's threading rule, which every other header points to. The editor's thread is the last to claim it: a
+// pump (OnHostIdle), an open, or a tick's hand-over (ApplyPendingParameters); before any claim, the thread that
+// built it. The controls, the view and its events are touched there alone, but for a close from another thread,
+// which touches the controls only to end held gestures (EndGestures). Two locks: the editor's lock (WindowWork,
+// recursive) is taken by every open, close, attach, remove, resize and pump, and by a binding's editor idle and
+// draw, so those take turns whatever thread calls them; the plug mutex may be taken inside it, never the other way
+// round, and the audio thread never takes it. The view lock (IGraphicsMac) is a leaf that guards only the view's
+// replacement against a menu's dismissal, held across nothing else. Any thread may call SetParameterFromPlug and
+// SetParameterFromGUI (off the editor's thread they only flag the parameter, and take no lock of the editor's),
+// DismissViewMenu (which waits at most for the view lock), ShowMessageBox and the window calls; a close, or an open
+// that replaces the view, first dismisses a menu the pump holds open, so it waits for the pump but not for the user.
+// The host hears the editor's own calls (gestures, automation) on the editor's thread, or a closing one, under the
+// editor's lock and never under the plug mutex: a host answering them may wait for another thread's audio or
+// parameter calls, but not for its editor calls, which wait for that lock. Window work the host asks for from inside
+// the pump, on the pump's thread, waits until the outermost pump is left, however it is left; from then on the pump
+// hands nothing more to the controls.
 #pragma once
 
 #include "IBitmap.h"
@@ -23,12 +40,7 @@ class IParam;
 class IPlugBase;
 class PopupMenu;
 
-// Threads: the editor's thread is the one that built the editor until a timer tick or an opening view claims
-// it (ApplyPendingParameters). Everything runs there except SetParameterFromPlug and SetParameterFromGUI,
-// which any thread may call: off the editor's thread they only flag the parameter, and the editor's thread
-// brings the bound controls up to date at its next tick. Those two take no lock of the editor's, so a host
-// thread holding the plug mutex never waits for the editor. The editor's own lock (WindowWork) is for the
-// window layer and the bindings' editor adapters, and is never taken while the plug mutex is held.
+// Threads: the rule at the top of this file.
 class IGraphics
 {
 public:
@@ -126,7 +138,7 @@ public:
   // while a prompt the pump opened waits for the user.
   virtual void OnHostIdle() {}
   // Ends, with no pick, a menu the pump holds open, so that a close on another thread waits for the pump but
-  // not for the user. Any thread; never blocks.
+  // not for the user. Any thread; waits at most for the view lock.
   virtual void DismissViewMenu() {}
 
   // The external-parameter queue. Editor thread.
@@ -163,10 +175,9 @@ public:
   bool OnKeyDown(char key, IMouseMod* pMod);
   // Forgets the capture without telling the control.
   void ReleaseMouseCapture();
-  // The view went (closed, or its window destroyed) under a control still held: the capture goes without a
-  // release, and every open gesture ends, so the host hears one end for each start; no value changes. The
-  // thread closing the view, under the editor's lock (WindowWork) and never under the plug mutex (the host
-  // hears of it).
+  // The view went (closed, its window destroyed or hidden) under a control still held: the capture goes
+  // without a release, and every open gesture ends, so the host hears one end for each start; no value changes.
+  // The editor's thread or a closing one, under the editor's lock and never under the plug mutex.
   void EndGestures();
 
   // One timer tick: hands over pending parameter changes, then grows *pR by every dirty control's rectangle.
@@ -186,17 +197,14 @@ public:
   // Every control bound to the parameter takes the normalised value a control pushed. Any thread, as above.
   void SetParameterFromGUI(int paramIdx, double normalizedValue);
   // Makes the calling thread the editor's; from then on other threads only flag their changes. Takes the plug
-  // mutex for a moment when the thread changes. A thread opening a view claims the editor before the view
-  // exists, so no other thread is still touching the controls while it is being made.
+  // mutex for a moment when the thread changes, never blocks otherwise.
   void ClaimEditorThread();
   // Claims the calling thread as the editor's and brings every control bound to a flagged parameter up to the
   // parameter's current value, read under the plug mutex. Run at each tick and when a view opens.
   void ApplyPendingParameters();
 
-  // Opening, closing, attaching, removing and resizing a view, its pump, and an editor adapter's idle and
-  // draw take turns under this lock, whatever threads call them: one that arrives while another runs waits for
-  // it. Recursive, for what the pump's own thread asks from inside it. Never taken while the plug mutex is held
-  // (the plug mutex may be taken inside it, never the other way round), so the audio never waits on it.
+  // The editor's lock (the rule at the top of this file). Recursive, for what the pump's own thread asks from
+  // inside it.
   std::recursive_mutex& WindowWork() { return mWindowWork; }
 
   IPlugBase* GetPlug() const { return mPlug; }

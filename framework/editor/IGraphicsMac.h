@@ -37,15 +37,10 @@ public:
   std::string ViewClassName() const;
   std::string WindowClassName() const;
 
-  // Views. Editor thread (the host's calls), never under the plug mutex: they make and destroy windows and
-  // connections, which may take milliseconds, and the audio thread must not wait for that. They do no paint.
-  // They and the pump take turns under the editor's lock (IGraphics::WindowWork): a call from another thread
-  // while one runs (a pump holding a menu open, say) blocks until it ends. A call that arrives inside the pump
-  // on the pump's own thread (the host answering a callback the pump raised) is recorded and carried out, in
-  // order, when the pump returns, so nothing the pump is still using is freed under it; once a close or an open
-  // is recorded the pump hands nothing more to the controls. Closing the view, or its window going, ends any
-  // gesture a held control began. A close (CloseWindow, RemoveSubWindow) first ends, with no pick, a menu the
-  // pump holds open, so it waits for the pump to return but not for the user.
+  // Views. Any thread (the host's calls), never under the plug mutex: they make and destroy windows and
+  // connections, which may take milliseconds. They do no paint. How they take turns with the pump, and wait for
+  // one running on their own thread, is the rule at the top of IGraphics.h. Closing the view, or its window
+  // going or being hidden, ends any gesture a held control began.
   // A non-null parent must be a window the window system knows, else null and nothing changes. Inside the pump
   // an accepted open answers the view still open; the new one follows when the pump returns.
   void* OpenWindow(void* pParentWnd) override;
@@ -61,11 +56,11 @@ public:
   void AttachSubWindow(void* pParentWnd) override;
   // Closes the view and the child window. Harmless when nothing is attached.
   void RemoveSubWindow() override;
-  // One pump of the view: claims the editor thread, then events, the tick when due, the paint. Editor thread,
-  // plug mutex not held; blocks while a prompt the pump opened waits for the user.
+  // One pump of the view: claims the editor thread, then events, the tick when due, the paint; while a control
+  // is held, whether the view is still shown. Plug mutex not held; blocks while a prompt the pump opened waits
+  // for the user.
   void OnHostIdle() override;
   void Resize(int width, int height) override;
-  // Waits only for the leaf lock that guards the view's replacement.
   void DismissViewMenu() override;
 
   // The picture to the view. DrawScreen(IRECT*) presents to the open view; false with none, or a gone one.
@@ -141,7 +136,8 @@ private:
   double mNextShownLook = 0; // when a held control's view may next be asked whether it is shown
   std::unique_ptr<EditorView> mEditorView;
   std::unique_ptr<window::IPlatformView> mView;
-  // Guards mView's changes against a close on another thread dismissing its menu; held across nothing else.
+  // The view lock: guards mView's changes against a dismissal of its menu from another thread; a leaf, held
+  // across nothing else.
   std::mutex mViewLock;
   std::unique_ptr<window::IChildWindow> mHostWindow;
   std::unique_ptr<window::TextRenderer> mText;

@@ -144,8 +144,8 @@ public:
   virtual void SetParameterFromGUI(int paramIdx, double normalizedValue, const char* text);
 
   // Edit gestures and automation reported to the host. Editor thread, never under the plug mutex: a host may
-  // take its time over them, or wait for another thread that calls the plug. They call into the host, which
-  // may block.
+  // take its time over them, or wait for another thread's audio or parameter calls (not its editor calls: the
+  // rule at the top of IGraphics.h). They call into the host, which may block.
   virtual void BeginInformHostOfParamChange(int paramIdx) = 0;
   virtual void InformHostOfParamChange(int paramIdx, double normalizedValue) = 0;
   virtual void EndInformHostOfParamChange(int paramIdx) = 0;

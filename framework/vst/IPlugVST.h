@@ -100,9 +100,10 @@ protected:
                          float opt = 0.f);
 
 private:
-  // effEditOpen and effEditClose. The host's GUI thread; windows are made and destroyed outside the plug mutex,
-  // so the audio thread never waits for them. It is taken for a moment inside: around OnGUIOpen and OnGUIClose,
-  // and by the editor's claim of the thread and its hand-over of the host's changes.
+  // effEditOpen and effEditClose. Any host thread (the rule at the top of IGraphics.h); windows are made and
+  // destroyed outside the plug mutex, so the audio thread never waits for them. It is taken for a moment
+  // inside: around OnGUIOpen and OnGUIClose, and by the editor's claim of the thread and its hand-over of the
+  // host's changes.
   VstIntPtr OpenEditor(void* pParent);
   VstIntPtr CloseEditor();
   // Under the plug mutex; every opcode but effClose, effEditOpen, effEditClose and effSetChunk.

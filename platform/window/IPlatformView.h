@@ -37,8 +37,8 @@ public:
   // ticks keep polling meanwhile, and nothing is painted.
   virtual int ShowMenu(const std::vector<MenuItem>& items) = 0;
   // The view is going: the menu open on it ends as if dismissed (ShowMenu answers 0, whatever was picked), and
-  // so does any menu opened on it later. Any thread (a close arriving while the editor's thread holds a menu
-  // open); never blocks.
+  // so does any menu opened on it later. Any thread (a close, or an open replacing the view, arriving while the
+  // editor's thread holds a menu open); never blocks.
   virtual void DismissMenu() = 0;
   // Whether the button is held now, as far as the view knows (a modal loop may have taken its release).
   virtual bool IsButtonDown(int button) const = 0;
