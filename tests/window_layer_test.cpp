@@ -1288,6 +1288,33 @@ TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
   }
 }
 
+// An attach to something that is no window does nothing, also when the host asks for it from inside the pump:
+// the view goes on taking input and its menus still answer.
+TEST_F(VstEditor, AnAttachToNoWindowFromInsideThePumpChangesNothing)
+{
+  AttachEditor();
+  CallLog log;
+  mProbes[1]->mLog = &log;
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+  mHost.Dispatch(effEditIdle);
+  mHost.SetOnCall([&](const HostCall& call) {
+    if (call.opcode == audioMasterBeginEdit) mVstGui->AttachSubWindow(reinterpret_cast<void*>(uintptr_t{0x1234}));
+  });
+  mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDown, 25, 5));
+  mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDrag, 27, 9));
+  mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseUp, 27, 9));
+  mHost.Dispatch(effEditIdle);
+  mHost.SetOnCall(nullptr);
+  EXPECT_TRUE(mVstGui->WindowIsOpen());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "drag 27,9 L"), 1);
+  EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), mHost.CountCalls(audioMasterEndEdit));
+  mProbes[0]->mPromptOnPress = true;
+  mSystem->ScriptMenuChoice(2);
+  mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDown, 5, 5));
+  mHost.Dispatch(effEditIdle);
+  EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 1.0);
+}
+
 // Touch automation stays "touched" until the host hears the end of the gesture: however the editor goes under
 // a held control, one end follows each begin, and the value stays where the drag left it.
 TEST_F(VstEditor, AGestureHeldWhenTheEditorGoesEnds)
@@ -1347,6 +1374,13 @@ TEST_F(VstEditor, AGestureHeldWhenTheHostHidesItsWindowEnds)
   mHost.Dispatch(effEditIdle);
   ASSERT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
   const float held = mHost.GetParameter(1);
+  // Held, it asks at most once every 50 ms, however often the host idles.
+  const int first = view->ShownQueries();
+  for (int i = 0; i < 5; ++i) mHost.Dispatch(effEditIdle);
+  mSystem->Advance(0.049);
+  mHost.Dispatch(effEditIdle);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(view->ShownQueries(), first);
 
   mParent.Show(false);
   for (int i = 0; i < 3; ++i)

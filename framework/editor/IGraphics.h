@@ -5,19 +5,21 @@
 // The editor's threading rule, which every other header points to. The editor's thread is the last to claim it: a
 // pump (OnHostIdle), an open, or a tick's hand-over (ApplyPendingParameters); before any claim, the thread that
 // built it. The controls, the view and its events are touched there alone, but for a close from another thread,
-// which touches the controls only to end held gestures (EndGestures). Two locks: the editor's lock (WindowWork,
+// which touches the controls only to end held gestures (EndGestures). Locks: the editor's lock (WindowWork,
 // recursive) is taken by every open, close, attach, remove, resize and pump, and by a binding's editor idle and
 // draw, so those take turns whatever thread calls them; the plug mutex may be taken inside it, never the other way
-// round, and the audio thread never takes it. The view lock (IGraphicsMac) is a leaf that guards only the view's
-// replacement against a menu's dismissal, held across nothing else. Any thread may call SetParameterFromPlug and
-// SetParameterFromGUI (off the editor's thread they only flag the parameter, and take no lock of the editor's),
-// DismissViewMenu (which waits at most for the view lock), ShowMessageBox and the window calls; a close, or an open
-// that replaces the view, first dismisses a menu the pump holds open, so it waits for the pump but not for the user.
-// The host hears the editor's own calls (gestures, automation) on the editor's thread, or a closing one, under the
-// editor's lock and never under the plug mutex: a host answering them may wait for another thread's audio or
-// parameter calls, but not for its editor calls, which wait for that lock. Window work the host asks for from inside
-// the pump, on the pump's thread, waits until the outermost pump is left, however it is left; from then on the pump
-// hands nothing more to the controls.
+// round (so no plug hook run under the plug mutex makes a window call), and the audio thread never takes it. The
+// view lock (IGraphicsMac) is a leaf that guards only the view's replacement against a menu's dismissal, held across
+// nothing else. Any thread may call SetParameterFromPlug and SetParameterFromGUI (off the editor's thread they only
+// flag the parameter, and take no lock of the editor's), DismissViewMenu (which waits at most for the view lock),
+// ShowMessageBox, and the host's window calls: open, close, attach, remove and idle. A close, or an open that
+// replaces the view, first dismisses a menu the pump holds open, so it waits for the pump but not for the user's
+// menu (a message box or panel the pump shows still holds it until answered). The host hears the editor's own calls
+// (gestures, automation) on the editor's thread, or a closing one, under the editor's lock and never under the plug
+// mutex: a host answering them may wait for another thread's audio or parameter calls, but not for its editor calls,
+// which wait for that lock. A close, open, attach or remove the host asks for from inside the pump, on the pump's
+// thread, waits until the outermost pump is left, however it is left; from then on the pump hands nothing more to
+// the controls.
 #pragma once
 
 #include "IBitmap.h"

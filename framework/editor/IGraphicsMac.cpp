@@ -93,7 +93,7 @@ std::string IGraphicsMac::WindowClassName() const
 bool IGraphicsMac::DeferInsidePump(PendingWork::Kind kind, void* pParentWnd, bool removeChild)
 {
   if (mPumping == 0) return false;
-  if (mPending.kind == PendingWork::kNone) mPending.view = mView.get();
+  if (mPending.kind == PendingWork::kNone) mPending.generation = mViewGeneration;
   // Each close or open undoes what came before it, so the last one asked for is the one to carry out; only the
   // child window's removal must outlive a later open.
   mPending.kind = kind;
@@ -109,13 +109,18 @@ void IGraphicsMac::RunPendingWindowWork()
   const PendingWork work = mPending;
   mPending = PendingWork();
   // Asked for against one view, it never closes or replaces another.
-  if (work.kind == PendingWork::kNone || work.view != mView.get()) return;
+  if (work.kind == PendingWork::kNone || work.generation != mViewGeneration) return;
   try
   {
-    if (work.removeChild) RemoveSubWindow();
+    // One close, with the child window when that was asked for: a second would close the view the host may
+    // open again when it hears the end of a gesture the first one ends.
+    if (work.removeChild)
+      RemoveSubWindow();
+    else if (work.kind == PendingWork::kClose)
+      CloseWindow();
     switch (work.kind)
     {
-      case PendingWork::kClose: CloseWindow(); break;
+      case PendingWork::kClose: break;
       case PendingWork::kOpen: OpenCocoaWindow(work.parent); break;
       case PendingWork::kAttach: AttachSubWindow(work.parent); break;
       case PendingWork::kNone: break;
@@ -190,6 +195,7 @@ std::unique_ptr<window::IPlatformView> IGraphicsMac::ReplaceView(std::unique_ptr
 {
   std::lock_guard<std::mutex> guard(mViewLock);
   mView.swap(view);
+  ++mViewGeneration;
   return view;
 }
 
@@ -211,13 +217,14 @@ void* IGraphicsMac::GetWindow()
 
 void IGraphicsMac::AttachSubWindow(void* pParentWnd)
 {
-  if (!pParentWnd) return;
   window::IWindowSystem& system = window::System();
-  // An attach to a window that exists replaces the view: its menu goes before the wait for the pump.
-  if (system.IsViewParent(pParentWnd)) DismissViewMenu();
+  if (!pParentWnd || !system.IsViewParent(pParentWnd)) return;
+  // The attach replaces the view, whether or not the new one can be made: its menu goes before the wait for
+  // the pump, as with a close.
+  DismissViewMenu();
   WindowWorkLock guard(WindowWork());
   if (DeferInsidePump(PendingWork::kAttach, pParentWnd, false)) return;
-  if (mHostWindow) RemoveSubWindow();
+  RemoveSubWindow();
   int hostW = 0, hostH = 0;
   if (!system.WindowSize(pParentWnd, hostW, hostH)) return;
   // Bottom edges together; centred when the host's window is the wider.
@@ -235,9 +242,11 @@ void IGraphicsMac::RemoveSubWindow()
   DismissViewMenu();
   WindowWorkLock guard(WindowWork());
   if (DeferInsidePump(PendingWork::kClose, nullptr, true)) return;
-  CloseWindow();
-  mHostWindow.reset();
+  // Taken first: the host may answer the end of a gesture the close ends by attaching the editor again.
+  std::unique_ptr<window::IChildWindow> child = std::move(mHostWindow);
   mRaiseAt = -1;
+  CloseWindow();
+  child.reset();
 }
 
 void IGraphicsMac::OnHostIdle()
@@ -270,7 +279,7 @@ void IGraphicsMac::OnHostIdle()
 
 void IGraphicsMac::Resize(int width, int height)
 {
-  // Frees nothing the pump runs on, so it need not wait for a pump on this thread.
+  // Frees nothing the pump runs on, so it does not wait for a pump on this thread.
   WindowWorkLock guard(WindowWork());
   IGraphics::Resize(width, height);
   if (GetDrawBitmap()) GetDrawBitmap()->Resize(width, height);

@@ -51,8 +51,8 @@ public:
   bool WindowIsOpen() override;
   void* GetWindow() override;
   // Hangs a borderless child window on the host's window (an X window id as a pointer), bottom-aligned and
-  // centred when the host is wider, and opens the view in it. A null or unknown window does nothing; a second
-  // attach removes the first.
+  // centred when the host is wider, and opens the view in it. A null or unknown window does nothing; otherwise
+  // the open view and child window go first, even if the new ones then cannot be made.
   void AttachSubWindow(void* pParentWnd) override;
   // Closes the view and the child window. Harmless when nothing is attached.
   void RemoveSubWindow() override;
@@ -60,6 +60,8 @@ public:
   // is held, whether the view is still shown. Plug mutex not held; blocks while a prompt the pump opened waits
   // for the user.
   void OnHostIdle() override;
+  // The plug's own call, on the editor's thread; it takes the editor's lock but does not wait for a pump on its
+  // own thread, so a control held then gets its release at once.
   void Resize(int width, int height) override;
   void DismissViewMenu() override;
 
@@ -117,14 +119,14 @@ private:
     enum Kind { kNone, kClose, kOpen, kAttach } kind = kNone;
     void* parent = nullptr;       // of an open or attach
     bool removeChild = false;     // RemoveSubWindow was asked for
-    const void* view = nullptr;   // the view open when it was asked for
+    unsigned long generation = 0; // of the view open when it was asked for
   };
   struct PumpScope;
   window::TextRenderer& Text();
   // Whether the call must wait for the pump running on this thread; if so, records it, and the pump hands
   // nothing more on to the controls.
   bool DeferInsidePump(PendingWork::Kind kind, void* pParentWnd, bool removeChild);
-  // Carries out the work recorded, unless the view it was asked against has gone since. Never throws.
+  // Carries out the work recorded, unless the view it was asked against has been replaced since. Never throws.
   void RunPendingWindowWork();
   // Closes the view; with endGestures the host hears the end of a gesture still open.
   void CloseView(bool endGestures);
@@ -133,6 +135,7 @@ private:
 
   int mPumping = 0;     // pumps running on the stack of the thread holding the lock
   PendingWork mPending;
+  unsigned long mViewGeneration = 0; // counts the view's replacements
   double mNextShownLook = 0; // when a held control's view may next be asked whether it is shown
   std::unique_ptr<EditorView> mEditorView;
   std::unique_ptr<window::IPlatformView> mView;

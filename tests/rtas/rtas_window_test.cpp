@@ -6,11 +6,14 @@
 #include "HeadlessSystem.h"
 #include "TestPassThrough.h"
 #include "editor/IGraphicsMac.h"
+#include "editor/PopupMenu.h"
 
 #include "CPluginControl_OnOff.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <thread>
@@ -127,37 +130,49 @@ TEST_F(RTASWindow, IdleAndDrawFromTwoThreadsTakeTurns)
 TEST_F(RTASWindow, AHostThatClosesTheEditorOnATouchClosesItWhenTheIdleReturns)
 {
   // The touch is heard inside the editor's pump; a host closing the editor right then must not free the view
-  // the pump runs on (the sanitizer pass sees it), and the gesture still ends.
+  // the pump runs on (the sanitizer pass sees it), and the gesture still ends. A host that opens the editor
+  // again when it hears that end keeps the editor it opened, child window and all.
   IGraphics* editor = process->GetGraphics();
   ASSERT_NE(editor, nullptr);
-  process->SetEditorPort(&port);
-  process->Idle();
-  bool closed = false;
-  process->SetGestureReaction([&](const CProcess::GestureRecord& g) {
-    if (g.kind != CProcess::GestureRecord::kTouch || closed) return;
-    closed = true;
-    process->SetEditorPort(nullptr);
-  });
-  const int x = TestPassThrough::kSwitchX + 2, y = TestPassThrough::kSwitchY + 2;
-  system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseDown, x, y));
-  process->Idle();
-  process->SetGestureReaction(nullptr);
-  EXPECT_TRUE(closed);
-  EXPECT_TRUE(system.Views().empty());
-  int touches = 0, releases = 0;
-  for (const auto& g : process->GestureRecords())
+  for (bool reopenOnRelease : {false, true})
   {
-    touches += g.kind == CProcess::GestureRecord::kTouch;
-    releases += g.kind == CProcess::GestureRecord::kRelease;
+    SCOPED_TRACE(reopenOnRelease ? "reopened on the release" : "closed");
+    process->SetEditorPort(&port);
+    process->Idle();
+    const size_t before = process->GestureRecords().size();
+    bool closed = false;
+    process->SetGestureReaction([&](const CProcess::GestureRecord& g) {
+      if (g.kind == CProcess::GestureRecord::kTouch && !closed)
+      {
+        closed = true;
+        process->SetEditorPort(nullptr);
+      }
+      else if (g.kind == CProcess::GestureRecord::kRelease && reopenOnRelease)
+        process->SetEditorPort(&port);
+    });
+    const int x = TestPassThrough::kSwitchX + 2, y = TestPassThrough::kSwitchY + 2;
+    system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseDown, x, y));
+    process->Idle();
+    process->SetGestureReaction(nullptr);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(system.Views().size(), reopenOnRelease ? 1u : 0u);
+    EXPECT_EQ(system.LastChildFrame().Empty(), !reopenOnRelease);
+    int touches = 0, releases = 0;
+    const auto records = process->GestureRecords();
+    for (size_t i = before; i < records.size(); ++i)
+    {
+      touches += records[i].kind == CProcess::GestureRecord::kTouch;
+      releases += records[i].kind == CProcess::GestureRecord::kRelease;
+    }
+    EXPECT_EQ(touches, 1);
+    EXPECT_EQ(releases, 1);
+    // The editor opens (or stays open) as before, and paints.
+    process->SetEditorPort(&port);
+    process->Idle();
+    ASSERT_EQ(system.Views().size(), 1u);
+    EXPECT_GT(system.Views().back()->PresentCount(), 0);
+    process->SetEditorPort(nullptr);
   }
-  EXPECT_EQ(touches, 1);
-  EXPECT_EQ(releases, 1);
-  // The editor opens again as before.
-  process->SetEditorPort(&port);
-  process->Idle();
-  ASSERT_EQ(system.Views().size(), 1u);
-  EXPECT_GT(system.Views().back()->PresentCount(), 0);
-  process->SetEditorPort(nullptr);
 }
 
 // Throws at a press, after the host has heard the touch: as a control whose allocation fails.
@@ -168,6 +183,60 @@ public:
   bool Draw(IGraphics*) override { return true; }
   void OnMouseDown(int, int, IMouseMod*) override { throw std::bad_alloc(); }
 };
+
+// Shows a one-item menu at a press and keeps what it answered.
+class MenuControl : public IControl
+{
+public:
+  using IControl::IControl;
+  bool Draw(IGraphics*) override { return true; }
+  void OnMouseDown(int, int, IMouseMod*) override
+  {
+    std::unique_ptr<PopupMenu> menu(mPlug->GetGUI()->CreatePopupMenu());
+    WDL_String item("one");
+    menu->AddMenuItem(item, false);
+    mAnswer = menu->Show(mPlug->GetGUI()->GetWindow());
+  }
+  int mAnswer = -1;
+};
+
+TEST_F(RTASWindow, AnOpenFromAnotherThreadEndsTheMenuAnIdleHoldsWithNothingChosen)
+{
+  // The host's idle holds a menu open when the host opens the editor again from another thread: the open must
+  // not wait for the user, and the user's late pick must not land in the view that went.
+  IGraphics* editor = process->GetGraphics();
+  ASSERT_NE(editor, nullptr);
+  auto* control = new MenuControl(process->GetPlug(), IRECT(0, 0, 10, 10), -1);
+  editor->AttachControl(control);
+  process->SetEditorPort(&port);
+  process->Idle();
+  const window::PumpedView* view = system.Views().back();
+  std::atomic<bool> menuOpen{false}, opened{false};
+  system.ScriptMenuChooser([&](const std::vector<window::MenuItem>&) {
+    menuOpen = true;
+    // A menu on a screen goes once dismissed; one nobody dismisses waits 20 s for the user, who then picks.
+    for (int i = 0; i < 20000 && !view->MenuDismissed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+  });
+  system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseDown, 2, 2));
+  std::thread gui([&] { process->Idle(); });
+  for (int i = 0; i < 10000 && !menuOpen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(menuOpen) << "the menu did not open";
+  std::thread opener([&] {
+    process->SetEditorPort(&port);
+    opened = true;
+  });
+  for (int i = 0; i < 10000 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(opened) << "the open waited for the user to answer the menu";
+  gui.join();
+  opener.join();
+  system.ScriptMenuChooser(nullptr);
+  EXPECT_EQ(control->mAnswer, 0) << "a pick landed in the view that went";
+  ASSERT_EQ(system.Views().size(), 1u);
+  process->Idle();
+  EXPECT_GT(system.Views().back()->PresentCount(), 0);
+  process->SetEditorPort(nullptr);
+}
 
 TEST_F(RTASWindow, ACloseAskedForInsideAnIdleThatThrowsLandsOnTheWayOutAndNeverLater)
 {
@@ -183,6 +252,14 @@ TEST_F(RTASWindow, ACloseAskedForInsideAnIdleThatThrowsLandsOnTheWayOutAndNeverL
   EXPECT_THROW(process->Idle(), std::bad_alloc);
   process->SetGestureReaction(nullptr);
   EXPECT_TRUE(system.Views().empty());
+  int touches = 0, releases = 0;
+  for (const auto& g : process->GestureRecords())
+  {
+    touches += g.kind == CProcess::GestureRecord::kTouch;
+    releases += g.kind == CProcess::GestureRecord::kRelease;
+  }
+  EXPECT_EQ(touches, 1);
+  EXPECT_EQ(releases, 1);
   // The host closes and opens the editor again; its next idle leaves the new view open.
   process->SetEditorPort(nullptr);
   process->SetEditorPort(&port);
