@@ -73,23 +73,30 @@ public:
     XDestroyImage(image);
     return out;
   }
+  // A synthetic ButtonPress, ButtonRelease or MotionNotify (a drag with the first button held) at x, y.
+  void Pointer(Window w, int type, int x, int y, unsigned button = Button1)
+  {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = mDisplay;
+    e.xbutton.window = w;
+    e.xbutton.root = DefaultRootWindow(mDisplay);
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
+    e.xbutton.same_screen = True;
+    if (type == MotionNotify)
+      e.xmotion.is_hint = NotifyNormal;
+    else
+      e.xbutton.button = button;
+    const long mask = type == ButtonPress ? ButtonPressMask : type == ButtonRelease ? ButtonReleaseMask : PointerMotionMask;
+    XSendEvent(mDisplay, w, False, mask, &e);
+    XFlush(mDisplay);
+  }
   void Click(Window w, int x, int y, unsigned button = Button1)
   {
-    for (bool press : {true, false})
-    {
-      XEvent e{};
-      e.xbutton.type = press ? ButtonPress : ButtonRelease;
-      e.xbutton.display = mDisplay;
-      e.xbutton.window = w;
-      e.xbutton.root = DefaultRootWindow(mDisplay);
-      e.xbutton.x = x;
-      e.xbutton.y = y;
-      e.xbutton.state = press ? 0 : Button1Mask;
-      e.xbutton.button = button;
-      e.xbutton.same_screen = True;
-      XSendEvent(mDisplay, w, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
-    }
-    XFlush(mDisplay);
+    Pointer(w, ButtonPress, x, y, button);
+    Pointer(w, ButtonRelease, x, y, button);
   }
 
 private:

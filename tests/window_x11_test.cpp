@@ -614,22 +614,6 @@ TEST_F(X11, AGestureHeldWhenTheHostHidesItsWindowEnds)
   plug.AttachGraphics(gui);
   const auto count = [&](const std::string& what) { return (int)std::count(plug.mHost.begin(), plug.mHost.end(), what); };
   // Synthetic input carries no time: a press lands 10 pixels from the last so it is never a double click.
-  const auto send = [&](Window view, int type, int x, int y) {
-    XEvent e{};
-    e.xbutton.type = type;
-    e.xbutton.display = d;
-    e.xbutton.window = view;
-    e.xbutton.root = DefaultRootWindow(d);
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.button = Button1;
-    e.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
-    e.xbutton.same_screen = True;
-    if (type == MotionNotify) e.xmotion.is_hint = NotifyNormal;
-    const long mask = type == ButtonPress ? ButtonPressMask : type == ButtonRelease ? ButtonReleaseMask : PointerMotionMask;
-    XSendEvent(d, view, False, mask, &e);
-    XFlush(d);
-  };
 
   for (const Case& c : cases)
   {
@@ -647,8 +631,8 @@ TEST_F(X11, AGestureHeldWhenTheHostHidesItsWindowEnds)
     ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
     const Window view = display.OnlyChild(parent);
     gui->OnHostIdle();
-    send(view, ButtonPress, 50, 20);
-    send(view, MotionNotify, 50, 10);
+    display.Pointer(view, ButtonPress, 50, 20);
+    display.Pointer(view, MotionNotify, 50, 10);
     ASSERT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return count("begin 1") == 1 && plug.mHost.size() > 1; }));
     const double held = plug.GetParam(1)->GetNormalized();
     ASSERT_NE(held, 0.5) << "the drag moved nothing";
@@ -663,9 +647,9 @@ TEST_F(X11, AGestureHeldWhenTheHostHidesItsWindowEnds)
     // Shown again, a new drag begins and ends.
     XMapWindow(d, c.ancestor ? top : parent);
     XSync(d, False);
-    send(view, ButtonPress, 60, 20);
-    send(view, MotionNotify, 60, 30);
-    send(view, ButtonRelease, 60, 30);
+    display.Pointer(view, ButtonPress, 60, 20);
+    display.Pointer(view, MotionNotify, 60, 30);
+    display.Pointer(view, ButtonRelease, 60, 30);
     EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return count("end 1") == 2; }));
     EXPECT_EQ(count("begin 1"), 2);
     EXPECT_LT(plug.GetParam(1)->GetNormalized(), held);

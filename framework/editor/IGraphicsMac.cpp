@@ -118,13 +118,10 @@ void IGraphicsMac::RunPendingWindowWork()
       RemoveSubWindow();
     else if (work.kind == PendingWork::kClose)
       CloseWindow();
-    switch (work.kind)
-    {
-      case PendingWork::kClose: break;
-      case PendingWork::kOpen: OpenCocoaWindow(work.parent); break;
-      case PendingWork::kAttach: AttachSubWindow(work.parent); break;
-      case PendingWork::kNone: break;
-    }
+    if (work.kind == PendingWork::kOpen)
+      OpenCocoaWindow(work.parent);
+    else if (work.kind == PendingWork::kAttach)
+      AttachSubWindow(work.parent);
   }
   catch (...)
   {
@@ -269,12 +266,15 @@ void IGraphicsMac::OnHostIdle()
   // host hid (a window manager's close), since the server then sends the release elsewhere. Whether the view
   // is still shown costs a round trip, so it is asked only while a control is held, at most every 50 ms.
   if (mView->IsGone())
-    EndGestures();
-  else if (mMouseCapture >= 0 && window::System().Now() >= mNextShownLook)
   {
-    mNextShownLook = window::System().Now() + 0.05;
-    if (!mView->IsShown()) EndGestures();
+    EndGestures();
+    return;
   }
+  if (mMouseCapture < 0) return;
+  const double now = window::System().Now();
+  if (now < mNextShownLook) return;
+  mNextShownLook = now + 0.05;
+  if (!mView->IsShown()) EndGestures();
 }
 
 void IGraphicsMac::Resize(int width, int height)

@@ -312,10 +312,13 @@ void IPlugXML::InitialiseParameters(IPlugBase* plug, bool /*flag*/, ParameterCal
                         meta, units.c_str(), shortName);
         break;
       case Kind::Int:
-        reversed = ReadOptional<int>(&element, "min") > ReadOptional<int>(&element, "max");
-        param->InitInt(name, ReadOptional<int>(&element, "def"), ReadOptional<int>(&element, "min"),
-                       ReadOptional<int>(&element, "max"), automatable, meta, units.c_str(), shortName);
+      {
+        const int min = ReadOptional<int>(&element, "min"), max = ReadOptional<int>(&element, "max");
+        reversed = min > max;
+        param->InitInt(name, ReadOptional<int>(&element, "def"), min, max, automatable, meta, units.c_str(),
+                       shortName);
         break;
+      }
       case Kind::Double:
       {
         const double min = ReadOptional<double>(&element, "min"), max = ReadOptional<double>(&element, "max");

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -32,6 +33,14 @@ window::ViewEvent Press(window::ViewEvent::Kind kind, int x, int y)
   e.button = window::ViewEvent::kRight;
   return e;
 }
+// The gestures of the kind the process has recorded since the first `from`.
+int Count(const CProcess& process, CProcess::GestureRecord::EKind kind, size_t from = 0)
+{
+  const auto records = process.GestureRecords();
+  return (int)std::count_if(records.begin() + (std::ptrdiff_t)std::min(from, records.size()), records.end(),
+                            [kind](const CProcess::GestureRecord& g) { return g.kind == kind; });
+}
+
 // An insert of the test plug-in and the host's window it may open its editor on.
 class RTASWindow : public ::testing::Test
 {
@@ -157,15 +166,8 @@ TEST_F(RTASWindow, AHostThatClosesTheEditorOnATouchClosesItWhenTheIdleReturns)
     EXPECT_TRUE(closed);
     EXPECT_EQ(system.Views().size(), reopenOnRelease ? 1u : 0u);
     EXPECT_EQ(system.LastChildFrame().Empty(), !reopenOnRelease);
-    int touches = 0, releases = 0;
-    const auto records = process->GestureRecords();
-    for (size_t i = before; i < records.size(); ++i)
-    {
-      touches += records[i].kind == CProcess::GestureRecord::kTouch;
-      releases += records[i].kind == CProcess::GestureRecord::kRelease;
-    }
-    EXPECT_EQ(touches, 1);
-    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(Count(*process, CProcess::GestureRecord::kTouch, before), 1);
+    EXPECT_EQ(Count(*process, CProcess::GestureRecord::kRelease, before), 1);
     // The editor opens (or stays open) as before, and paints.
     process->SetEditorPort(&port);
     process->Idle();
@@ -252,14 +254,8 @@ TEST_F(RTASWindow, ACloseAskedForInsideAnIdleThatThrowsLandsOnTheWayOutAndNeverL
   EXPECT_THROW(process->Idle(), std::bad_alloc);
   process->SetGestureReaction(nullptr);
   EXPECT_TRUE(system.Views().empty());
-  int touches = 0, releases = 0;
-  for (const auto& g : process->GestureRecords())
-  {
-    touches += g.kind == CProcess::GestureRecord::kTouch;
-    releases += g.kind == CProcess::GestureRecord::kRelease;
-  }
-  EXPECT_EQ(touches, 1);
-  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(Count(*process, CProcess::GestureRecord::kTouch), 1);
+  EXPECT_EQ(Count(*process, CProcess::GestureRecord::kRelease), 1);
   // The host closes and opens the editor again; its next idle leaves the new view open.
   process->SetEditorPort(nullptr);
   process->SetEditorPort(&port);
