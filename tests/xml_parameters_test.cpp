@@ -223,6 +223,13 @@ TEST(XmlParameters, ErrorsCarryTheDescriptionsExactTexts)
      "attribute def  invalid for element parameter"},
     {"<parameter name='G' type='double' def='-24' min='-24' max='24'/>", "(no error)"},
     {"<parameter name='G' type='double' def='24' min='-24' max='24'/>", "(no error)"},
+    // A range whose span overflows has no normalised values; 1e400 reads as the largest double.
+    {"<parameter name='W' type='double' min='-1e308' max='1e308'/>", "attribute max  invalid for element parameter"},
+    {"<parameter name='W' type='double' def='1e400' min='-1e400' max='1e400'/>",
+     "attribute max  invalid for element parameter"},
+    {"<parameter name='W' type='double' def='1e400' min='1e400' max='1e400' step='1e400'/>", // max lifted past it
+     "attribute max  invalid for element parameter"},
+    {"<parameter name='W' type='double' min='-1e300' max='1e300'/>", "(no error)"},
   };
   for (const Row& row : inlineRows)
     EXPECT_EQ(row.message, ErrorOf(WriteTempXml("row.xml", std::string("<e>") + row.source + "</e>"))) << row.source;

@@ -63,10 +63,11 @@ public:
   // Sets up the plug's parameters from the parameter elements, in document order; `flag` has no effect. After each
   // element `callback` (when set) gets the context, the element's position and the element. Throws
   // std::runtime_error with the description's error text on a missing required attribute, a word outside its
-  // list, an `id` that names no parameter of the plug or one an earlier element named, a `def` outside the
-  // parameter's range (named as the `max` where `min` is written above it), or `values` with fewer than two
-  // points; the parameters set up before the error keep their set-up. A double `def` within a relative 1e-9 of
-  // an end is held at that end. Host thread (effect construction).
+  // list, an `id` that names no parameter of the plug or one an earlier element named, a double range whose ends
+  // or span are not finite (named as the `max`), a `def` outside the parameter's range (named as the `max` where
+  // `min` is written above it), or `values` with fewer than two points; the parameters set up before the error
+  // keep their set-up. A double `def` within a relative 1e-9 of an end is held at that end. Host thread (effect
+  // construction).
   void InitialiseParameters(IPlugBase* plug, bool flag, ParameterCallback callback, void* context);
 
   // Refuses an editor size (the root's `w` and `h`, read as ReadSize reads them) that is missing or outside
