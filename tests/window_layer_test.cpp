@@ -1020,6 +1020,14 @@ protected:
     return std::thread([this] { mHost.Dispatch(effEditIdle); });
   }
 
+  // A press on the second probe and a drag, then the host's idle: the host hears the gesture begin.
+  void PressAndDrag(void* view)
+  {
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 1));
+    mHost.Dispatch(effEditIdle);
+  }
+
   TestHost mHost;
   WindowVstPlug* mVstPlug = nullptr;
   IGraphicsMac* mVstGui = nullptr; // owned by the plug
@@ -1329,9 +1337,7 @@ TEST_F(VstEditor, AGestureHeldWhenTheEditorGoesEnds)
     ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, parent->Handle()), 1);
     mHost.Dispatch(effEditIdle);
     mHost.ClearCalls();
-    mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDown, 25, 5));
-    mSystem->InjectMouse(mVstGui->GetWindow(), Mouse(ViewEvent::kMouseDrag, 25, 1));
-    mHost.Dispatch(effEditIdle);
+    PressAndDrag(mVstGui->GetWindow());
     ASSERT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
     const float held = mHost.GetParameter(1);
     switch (how)
@@ -1369,9 +1375,7 @@ TEST_F(VstEditor, AGestureHeldWhenTheHostHidesItsWindowEnds)
   for (int i = 0; i < 3; ++i) mHost.Dispatch(effEditIdle);
   EXPECT_EQ(view->ShownQueries(), 0) << "asked with nothing held";
   mHost.ClearCalls();
-  mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
-  mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 1));
-  mHost.Dispatch(effEditIdle);
+  PressAndDrag(view);
   ASSERT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
   const float held = mHost.GetParameter(1);
   // Held, it asks at most once every 50 ms, however often the host idles.
@@ -1403,6 +1407,97 @@ TEST_F(VstEditor, AGestureHeldWhenTheHostHidesItsWindowEnds)
   EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 2);
   EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 2);
   EXPECT_EQ(view->ShownQueries(), asked);
+  EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+}
+
+// A press whose release the window system sent elsewhere (a host that hid or re-parented its window mid-drag and
+// showed it again before the pump looked, or stopped idling while it was hidden) ends all the same: at the next
+// look, which finds the button up, or at the first move that reaches the view with no button held. With nothing
+// held the button is never asked after.
+TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
+{
+  enum How { kLetGo, kLetGoWhileHiddenAndNotIdled, kMovedBackWithNoButton };
+  AttachEditor();
+  CallLog log;
+  mProbes[1]->mLog = &log;
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+  auto* view = static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+  for (int i = 0; i < 3; ++i) mHost.Dispatch(effEditIdle);
+  EXPECT_EQ(view->ButtonQueries(), 0) << "asked with nothing held";
+  for (How how : {kLetGo, kLetGoWhileHiddenAndNotIdled, kMovedBackWithNoButton})
+  {
+    SCOPED_TRACE(how);
+    mHost.ClearCalls();
+    log.clear();
+    PressAndDrag(view);
+    ASSERT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
+    const float held = mHost.GetParameter(1);
+    switch (how)
+    {
+      case kLetGo: mSystem->ReleaseButtonElsewhere(ViewEvent::kLeft); break;
+      case kLetGoWhileHiddenAndNotIdled:
+        mParent.Show(false);
+        mSystem->ReleaseButtonElsewhere(ViewEvent::kLeft);
+        mParent.Show(true);
+        break;
+      // By the system's account the button is still down: only the move can tell it is not.
+      case kMovedBackWithNoButton: mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseMove, 25, 20)); break;
+    }
+    mSystem->Advance(0.05);
+    mHost.Dispatch(effEditIdle);
+    EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
+    EXPECT_EQ(mHost.GetParameter(1), held);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("up", 0) == 0; }), 0)
+      << "a release that never came reached the control";
+
+    // A new drag begins and ends.
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 20));
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseUp, 25, 20));
+    mHost.Dispatch(effEditIdle);
+    EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 2);
+    EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "drag 25,20 L"), 1);
+  }
+  const int asked = view->ButtonQueries();
+  mSystem->Advance(0.1);
+  mHost.Dispatch(effEditIdle);
+  EXPECT_EQ(view->ButtonQueries(), asked);
+  EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+}
+
+// Hidden mid-drag and shown again with the button still held: the gesture ended when the pump saw the window
+// hidden, so the drag and release that follow reach nothing: no release without a press, no drag without a begin.
+TEST_F(VstEditor, ADragHiddenThenShownWithTheButtonStillHeldTakesNothingMore)
+{
+  AttachEditor();
+  CallLog log;
+  mProbes[1]->mLog = &log;
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+  auto* view = static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+  mHost.Dispatch(effEditIdle);
+  mHost.ClearCalls();
+  PressAndDrag(view);
+  ASSERT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
+  const float held = mHost.GetParameter(1);
+  mParent.Show(false);
+  mSystem->Advance(0.05);
+  mHost.Dispatch(effEditIdle);
+  ASSERT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
+
+  mParent.Show(true);
+  log.clear();
+  mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 30));
+  mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseUp, 25, 30));
+  for (int i = 0; i < 3; ++i)
+  {
+    mSystem->Advance(0.05);
+    mHost.Dispatch(effEditIdle);
+  }
+  EXPECT_EQ(log, CallLog{});
+  EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
+  EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
+  EXPECT_EQ(mHost.GetParameter(1), held);
   EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
 }
 

@@ -594,6 +594,20 @@ TEST_F(X11, APresetMenuGoesWithItsEditorsWindowAndNothingIsChosenInIt)
   EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 
+// An editor of one knob over the whole of it, on parameter 1, whose plug records what the host hears.
+struct KnobEditor
+{
+  KnobEditor()
+  {
+    const IColor white(255, 255, 255, 255);
+    gui->AttachControl(new IKnobLineControl(&plug, IRECT(0, 0, 100, 40), 1, &white, 0, 0, -2.0, 2.0));
+    plug.AttachGraphics(gui);
+  }
+  int Count(const std::string& what) const { return (int)std::count(plug.mHost.begin(), plug.mHost.end(), what); }
+  GestureRecordingPlug plug;
+  IGraphicsMac* gui = new IGraphicsMac(&plug, 100, 40); // owned by the plug
+};
+
 // A host that hides the plug-in's window mid-drag (a window manager's close, which is how some hosts close an
 // editor, with no effEditClose) unmaps its window or a top-level ancestor: the server drops the pointer grab and
 // the release goes elsewhere. The gesture must end all the same, or a host recording touch automation keeps the
@@ -607,12 +621,10 @@ TEST_F(X11, AGestureHeldWhenTheHostHidesItsWindowEnds)
   } cases[] = {{"host's window unmapped", false}, {"top-level ancestor unmapped", true}};
   TestDisplay display;
   Display* d = display.Get();
-  GestureRecordingPlug plug;
-  auto* gui = new IGraphicsMac(&plug, 100, 40);
-  const IColor white(255, 255, 255, 255);
-  gui->AttachControl(new IKnobLineControl(&plug, IRECT(0, 0, 100, 40), 1, &white, 0, 0, -2.0, 2.0));
-  plug.AttachGraphics(gui);
-  const auto count = [&](const std::string& what) { return (int)std::count(plug.mHost.begin(), plug.mHost.end(), what); };
+  KnobEditor knob;
+  GestureRecordingPlug& plug = knob.plug;
+  IGraphicsMac* gui = knob.gui;
+  const auto count = [&](const std::string& what) { return knob.Count(what); };
   // Synthetic input carries no time: a press lands 10 pixels from the last so it is never a double click.
 
   for (const Case& c : cases)
@@ -658,6 +670,101 @@ TEST_F(X11, AGestureHeldWhenTheHostHidesItsWindowEnds)
     XSync(d, False);
   }
   EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
+// With a real press (the server's implicit grab is real), a host that re-parents its window mid-drag, or unmaps
+// and maps it within one of its own events, or stops idling while it is hidden, makes the server drop the grab:
+// the release goes elsewhere and the pump may never see the window hidden. The gesture must end once the button
+// is up, or a host recording touch automation keeps the parameter touched.
+TEST_F(X11, AGestureEndsOnceItsButtonIsUpWhereverTheReleaseWent)
+{
+#ifndef ORVANNE_HAVE_XTEST
+  GTEST_SKIP() << "libXtst is not installed (scripts/install-deps --tests installs it)";
+#else
+  enum How { kReparented, kUnmappedAndMappedInOneEvent, kNotIdledWhileHidden };
+  TestDisplay display;
+  Display* d = display.Get();
+  int event, error, major, minor;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) GTEST_SKIP() << "the server has no test extension";
+  KnobEditor knob;
+  GestureRecordingPlug& plug = knob.plug;
+  IGraphicsMac* gui = knob.gui;
+  const auto count = [&](const std::string& what) { return knob.Count(what); };
+  const auto user = [&](const std::function<void()>& act) {
+    act();
+    XSync(d, False);
+  };
+  for (How how : {kReparented, kUnmappedAndMappedInOneEvent, kNotIdledWhileHidden})
+  {
+    SCOPED_TRACE(how);
+    plug.mHost.clear();
+    plug.GetParam(1)->SetNormalized(0.5);
+    // The host's window inside a top-level one at the screen's top-left corner: no window manager moves it.
+    const Window top = display.TopLevel(100, 40);
+    const Window parent = XCreateSimpleWindow(d, top, 0, 0, 100, 40, 0, 0, 0);
+    XMapWindow(d, parent);
+    XSync(d, False);
+    ASSERT_NE(gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+    gui->OnHostIdle();
+    user([&] {
+      XTestFakeMotionEvent(d, -1, 50, 20, CurrentTime);
+      XTestFakeButtonEvent(d, 1, True, CurrentTime);
+      XTestFakeMotionEvent(d, -1, 50, 10, CurrentTime);
+    });
+    ASSERT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return count("begin 1") == 1 && plug.mHost.size() > 1; }));
+    const double held = plug.GetParam(1)->GetNormalized();
+    ASSERT_NE(held, 0.5) << "the drag moved nothing";
+
+    Window other = 0;
+    switch (how)
+    {
+      case kReparented:
+        other = display.TopLevel(100, 40);
+        user([&] { XReparentWindow(d, parent, other, 0, 0); });
+        break;
+      case kUnmappedAndMappedInOneEvent:
+        user([&] {
+          XUnmapWindow(d, parent);
+          XMapWindow(d, parent);
+        });
+        break;
+      case kNotIdledWhileHidden: user([&] { XUnmapWindow(d, parent); }); break;
+    }
+    if (how != kNotIdledWhileHidden)
+    {
+      // The button is still down: the gesture goes on.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(120);
+      while (std::chrono::steady_clock::now() < until) gui->OnHostIdle();
+      EXPECT_EQ(count("end 1"), 0) << "ended while the button was still held";
+    }
+    // Let go away from the editor.
+    user([&] {
+      XTestFakeMotionEvent(d, -1, 400, 300, CurrentTime);
+      XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    });
+    if (how == kNotIdledWhileHidden) user([&] { XMapWindow(d, parent); });
+    int idles = 0;
+    EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(), ++idles; }, [&] { return count("end 1") == 1; }));
+    EXPECT_LE(idles, 20) << "the gesture ended only after " << idles << " idles";
+    EXPECT_EQ(plug.GetParam(1)->GetNormalized(), held);
+
+    // A new drag begins and ends.
+    user([&] {
+      XTestFakeMotionEvent(d, -1, 60, 20, CurrentTime);
+      XTestFakeButtonEvent(d, 1, True, CurrentTime);
+      XTestFakeMotionEvent(d, -1, 60, 30, CurrentTime);
+      XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    });
+    EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(); }, [&] { return count("end 1") == 2; }));
+    EXPECT_EQ(count("begin 1"), 2);
+    EXPECT_LT(plug.GetParam(1)->GetNormalized(), held);
+    gui->CloseWindow();
+    XDestroyWindow(d, top);
+    if (other) XDestroyWindow(d, other);
+    XSync(d, False);
+  }
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+#endif
 }
 
 TEST_F(X11, ViewsTickByTheClockTheyAreGivenWithoutBursts)

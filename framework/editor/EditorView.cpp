@@ -45,7 +45,12 @@ void EditorView::OnViewEvent(const ViewEvent& e)
       mGraphics->OnMouseUp(e.x, e.y);
       break;
     case ViewEvent::kMouseDrag: mGraphics->OnMouseDrag(e.x, e.y, &mod); break;
-    case ViewEvent::kMouseMove: mGraphics->OnMouseOver(e.x, e.y, &mod); break;
+    case ViewEvent::kMouseMove:
+      // Moved with no button held while a press is captured: its release went elsewhere (a host hid or
+      // re-parented its window mid-drag, and the server dropped the grab), so it is not coming.
+      if (mCaptureButton) DropCapture();
+      mGraphics->OnMouseOver(e.x, e.y, &mod);
+      break;
     case ViewEvent::kWheel:
     {
       // Precise devices send many small steps; one that rounds to nothing would still mark the control dirty
@@ -77,6 +82,12 @@ void EditorView::MouseDown(const ViewEvent& e)
     mCaptureButton = 0;
     mGraphics->OnMouseUp(e.x, e.y);
   }
+}
+
+void EditorView::DropCapture()
+{
+  mCaptureButton = 0;
+  mGraphics->EndGestures();
 }
 
 void EditorView::KeyDown(const ViewEvent& e)

@@ -39,6 +39,12 @@ public:
   // dropped, so nothing more reaches the controls or the host through a view on its way out.
   void Retire() { mRetired = true; }
 
+  // The button whose press began the capture; 0 when none is held.
+  int CaptureButton() const { return mCaptureButton; }
+  // The capture's release will never come (the window system sent it elsewhere): the capture goes without a
+  // release and every open gesture ends, as when the view goes (IGraphics::EndGestures).
+  void DropCapture();
+
   // Key events the editor did not take, handed on to the host (the window system's next in line).
   int KeysPassedOn() const { return mKeysPassedOn; }
 

@@ -263,8 +263,10 @@ void IGraphicsMac::OnHostIdle()
   mView->Pump();
   if (mPumping > 1) return; // a pump further down the stack looks after the held control
   // A held control whose window went with the host's never hears its release; nor does one whose window the
-  // host hid (a window manager's close), since the server then sends the release elsewhere. Whether the view
-  // is still shown costs a round trip, so it is asked only while a control is held, at most every 50 ms.
+  // host hid (a window manager's close) or re-parented, since the server then drops its grab and sends the
+  // release elsewhere, and the window may be shown again before anyone looks. Whether the view is shown and
+  // the button still held cost round trips, so they are asked only while a control is held, at most every
+  // 50 ms, and only as often as the host idles.
   if (mView->IsGone())
   {
     EndGestures();
@@ -274,7 +276,12 @@ void IGraphicsMac::OnHostIdle()
   const double now = window::System().Now();
   if (now < mNextShownLook) return;
   mNextShownLook = now + 0.05;
-  if (!mView->IsShown()) EndGestures();
+  const int button = mEditorView ? mEditorView->CaptureButton() : 0;
+  if (mView->IsShown() && (button == 0 || mView->IsButtonHeld(button))) return;
+  if (mEditorView)
+    mEditorView->DropCapture();
+  else
+    EndGestures();
 }
 
 void IGraphicsMac::Resize(int width, int height)

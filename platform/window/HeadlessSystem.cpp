@@ -41,7 +41,7 @@ void FillOpaqueBlack(raster::Bitmap& bm)
 
 // ---- HeadlessParent ----
 
-HeadlessParent::HeadlessParent(int w, int h) : mWidth(w), mHeight(h)
+HeadlessParent::HeadlessParent(int w, int h, void* within) : mWidth(w), mHeight(h), mWithin(within)
 {
   std::lock_guard<std::mutex> guard(ParentLock());
   LiveParents().insert(this);
@@ -62,7 +62,10 @@ bool HeadlessParent::IsLive(void* handle)
 bool HeadlessParent::IsShown(void* handle)
 {
   std::lock_guard<std::mutex> guard(ParentLock());
-  return LiveParents().count(handle) != 0 && static_cast<HeadlessParent*>(handle)->mShown;
+  // As on X, a window is seen only while it and every window it sits in are there and shown.
+  for (void* h = handle; h; h = static_cast<HeadlessParent*>(h)->mWithin)
+    if (LiveParents().count(h) == 0 || !static_cast<HeadlessParent*>(h)->mShown) return false;
+  return true;
 }
 
 // ---- HeadlessView ----
@@ -101,6 +104,12 @@ bool HeadlessView::IsShown()
 bool HeadlessView::IsButtonDown(int button) const
 {
   return button > 0 && button < 32 && (mButtons & (1u << button)) != 0;
+}
+
+bool HeadlessView::IsButtonHeld(int button)
+{
+  ++mButtonQueries;
+  return IsButtonDown(button);
 }
 
 bool HeadlessView::OpenTextField(const Rect& r, const std::string& text)
@@ -150,8 +159,8 @@ void HeadlessView::DispatchEvents()
     }
     if (e.button > 0 && e.button < 32)
     {
-      if (e.kind == ViewEvent::kMouseDown) mButtons |= 1u << e.button;
-      if (e.kind == ViewEvent::kMouseUp) mButtons &= ~(1u << e.button);
+      if (e.kind == ViewEvent::kMouseDown) mButtons.fetch_or(1u << e.button);
+      if (e.kind == ViewEvent::kMouseUp) mButtons.fetch_and(~(1u << e.button));
     }
     mClient->OnViewEvent(e);
   }
@@ -169,8 +178,8 @@ int HeadlessView::RunMenu(const std::vector<MenuItem>& items)
 class HeadlessChildWindow : public IChildWindow
 {
 public:
-  HeadlessChildWindow(HeadlessSystem& system, const Rect& frame)
-      : mSystem(system), mFrame(frame), mInside(frame.R - frame.L, frame.B - frame.T)
+  HeadlessChildWindow(HeadlessSystem& system, void* hostWindow, const Rect& frame)
+      : mSystem(system), mFrame(frame), mInside(frame.R - frame.L, frame.B - frame.T, hostWindow)
   {
     mSystem.NoteWindowWork();
     std::lock_guard<std::mutex> guard(mSystem.mLock);
@@ -230,6 +239,13 @@ void HeadlessSystem::InjectMouse(void* view, const ViewEvent& event)
   std::lock_guard<std::mutex> guard(mLock);
   for (HeadlessView* v : mViews)
     if (v == view) v->Enqueue(event);
+}
+
+void HeadlessSystem::ReleaseButtonElsewhere(int button)
+{
+  if (button <= 0 || button >= 32) return;
+  std::lock_guard<std::mutex> guard(mLock);
+  for (HeadlessView* v : mViews) v->mButtons.fetch_and(~(1u << button));
 }
 
 void HeadlessSystem::InjectKey(void* view, const ViewEvent& event)
@@ -417,7 +433,7 @@ std::unique_ptr<IChildWindow> HeadlessSystem::CreateChildWindow(void* hostWindow
                                                                 const std::string&)
 {
   if (!HeadlessParent::IsLive(hostWindow)) return nullptr;
-  return std::make_unique<HeadlessChildWindow>(*this, frame);
+  return std::make_unique<HeadlessChildWindow>(*this, hostWindow, frame);
 }
 
 int HeadlessSystem::MessageBox(const AlertRequest& r)

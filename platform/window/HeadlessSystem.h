@@ -27,7 +27,8 @@ class HeadlessSystem;
 class HeadlessParent
 {
 public:
-  explicit HeadlessParent(int w = 0, int h = 0);
+  // `within`: the window it sits in (null: a top-level window), whose hiding or going hides it too.
+  explicit HeadlessParent(int w = 0, int h = 0, void* within = nullptr);
   HeadlessParent(const HeadlessParent&) = delete;
   HeadlessParent& operator=(const HeadlessParent&) = delete;
   ~HeadlessParent();
@@ -38,14 +39,15 @@ public:
 
   // Whether the handle names a live parent. Any thread.
   static bool IsLive(void* handle);
-  // Hides or shows the window, as a host unmapping its window does; views in it then tell they are not shown.
-  // Any thread.
+  // Hides or shows the window, as a host unmapping its window does; views in it, or in a window inside it, then
+  // tell they are not shown. Any thread.
   void Show(bool shown) { mShown = shown; }
-  // Whether the handle names a live parent that is shown. Any thread.
+  // Whether the handle names a live parent that is shown, and every window it sits in is too. Any thread.
   static bool IsShown(void* handle);
 
 private:
   int mWidth, mHeight;
+  void* mWithin;
   std::atomic<bool> mShown{true};
 };
 
@@ -59,14 +61,17 @@ public:
 
   bool Present(const raster::Bitmap& picture, const Rect& r) override;
   bool IsButtonDown(int button) const override;
+  // As the view's events tell, unless ReleaseButtonElsewhere said otherwise since. Counted with ShownQueries.
+  bool IsButtonHeld(int button) override;
   bool OpenTextField(const Rect& r, const std::string& text) override;
   void CloseTextField() override;
   void Resize(int w, int h) override;
   // Gone once the parent it was made in is destroyed, as a window goes with its parent's.
   bool IsGone() const override { return mParent && !HeadlessParent::IsLive(mParent); }
-  // Counts the questions, which a real window system answers with a round trip.
+  // Counts the questions, which a real window system answers with round trips.
   bool IsShown() override;
   int ShownQueries() const { return mShownQueries; }
+  int ButtonQueries() const { return mButtonQueries; }
   void* NativeHandle() override { return nullptr; }
 
   // What a screen shows: every presented rectangle copied from the picture (opaque black before any).
@@ -93,6 +98,7 @@ protected:
   int RunMenu(const std::vector<MenuItem>& items) override;
 
 private:
+  friend class HeadlessSystem; // lets a button go elsewhere
   HeadlessSystem& mSystem;
   void* mParent;
   std::string mClassName;
@@ -101,11 +107,12 @@ private:
   std::vector<Rect> mPresented;
   std::mutex mQueueLock;
   std::deque<ViewEvent> mQueue;
-  unsigned mButtons = 0; // bit n: button n held
+  std::atomic<unsigned> mButtons{0}; // bit n: button n held
   bool mFieldOpen = false;
   Rect mFieldRect;
   std::string mFieldText;
   int mShownQueries = 0;
+  int mButtonQueries = 0;
 };
 
 class HeadlessSystem : public IWindowSystem
@@ -123,6 +130,9 @@ public:
   // IGraphics::GetWindow answers. Any thread.
   void InjectMouse(void* view, const ViewEvent& event);
   void InjectKey(void* view, const ViewEvent& event);
+  // The user lets go of the button away from every view (the server sent the release elsewhere): each view says
+  // it is up when asked, and none hears a release. Any thread.
+  void ReleaseButtonElsewhere(int button);
 
   // The answer of the next menu's Show (0 dismisses); answers queue up in order. Unscripted menus answer 0.
   void ScriptMenuChoice(int tag);

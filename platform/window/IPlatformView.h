@@ -42,6 +42,12 @@ public:
   virtual void DismissMenu() = 0;
   // Whether the button is held now, as far as the view knows (a modal loop may have taken its release).
   virtual bool IsButtonDown(int button) const = 0;
+  // Whether the button is held now by the window system's own account, which knows of a release the view never
+  // saw (the server sent it elsewhere once a host hid or re-parented its window). May ask the window system (on
+  // X, XQueryPointer: one round trip). A press the window system never saw (sent by another program) counts as
+  // held until its release reaches the view; so does a release still waiting in the view's queue, which the
+  // next pump hands on.
+  virtual bool IsButtonHeld(int button) = 0;
   // Opens a one-line text field over r holding `text`, all of it selected: false when this back end has none.
   // The field's end reaches the client's OnTextFieldEnd.
   virtual bool OpenTextField(const Rect& r, const std::string& text) = 0;
@@ -54,7 +60,7 @@ public:
   // The window went away under the view (its parent was destroyed): nothing more is drawn or presented.
   virtual bool IsGone() const = 0;
   // Whether the view can be seen: false once it is gone, or its window or an ancestor is unmapped (a host
-  // hiding its window). May ask the window system, a round trip on X.
+  // hiding its window). May ask the window system (on X, XGetWindowAttributes: two round trips).
   virtual bool IsShown() = 0;
   // The window system's own handle (an X window id), or null.
   virtual void* NativeHandle() = 0;

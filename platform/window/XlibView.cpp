@@ -131,6 +131,33 @@ bool XlibView::IsButtonDown(int button) const
   return button > 0 && button < 32 && (mButtons & (1u << button)) != 0;
 }
 
+bool XlibView::IsButtonHeld(int button)
+{
+  if (mGone || !IsButtonDown(button)) return false;
+  if (mSentPresses & (1u << button)) return true;
+  Display* d = mConnection->Get();
+  if (ButtonHeld(d, RootWindow(d, mVisual.screen), (unsigned)button)) return true;
+  // The reply comes after every event the server sent before it: a release of ours may be queued already, and
+  // the next pump gives it to the control as a real release.
+  struct Match
+  {
+    Window window;
+    unsigned button;
+    bool found;
+  } match{mWindow, (unsigned)button, false};
+  XEvent e;
+  XCheckIfEvent(
+    d, &e,
+    [](Display*, XEvent* ev, XPointer arg) -> Bool {
+      auto* m = reinterpret_cast<Match*>(arg);
+      if (ev->type == ButtonRelease && ev->xbutton.window == m->window && ev->xbutton.button == m->button)
+        m->found = true;
+      return False; // only looked at: it stays in the queue, in order
+    },
+    reinterpret_cast<XPointer>(&match));
+  return match.found;
+}
+
 void XlibView::Resize(int w, int h)
 {
   PumpedView::Resize(w, h);
@@ -196,7 +223,12 @@ void XlibView::PressOrRelease(const XButtonEvent& b, bool press)
     mClient->OnViewEvent(v);
     return;
   }
-  if (b.button < 32) mButtons = press ? mButtons | (1u << b.button) : mButtons & ~(1u << b.button);
+  if (b.button < 32)
+  {
+    const unsigned bit = 1u << b.button;
+    mButtons = press ? mButtons | bit : mButtons & ~bit;
+    if (press) mSentPresses = b.send_event ? mSentPresses | bit : mSentPresses & ~bit;
+  }
   if (b.button != Button1 && b.button != Button3) return;
   v.button = b.button == Button1 ? ViewEvent::kLeft : ViewEvent::kRight;
   if (press)

@@ -29,6 +29,7 @@ public:
 
   bool Present(const raster::Bitmap& picture, const Rect& r) override;
   bool IsButtonDown(int button) const override;
+  bool IsButtonHeld(int button) override;
   // There is no text field on X: a host keeps the keyboard.
   bool OpenTextField(const Rect&, const std::string&) override { return false; }
   void EndTextField(int) override {}
@@ -61,6 +62,7 @@ private:
   std::unique_ptr<TextRenderer> mText; // for menus, made at the first one
   bool mGone = false;
   unsigned mButtons = 0; // bit n: button n held, as our events told
+  unsigned mSentPresses = 0; // bit n: button n's press came from another program, so the server never saw it
   // The last press, for counting clicks.
   unsigned mLastButton = 0;
   Time mLastPressTime = 0;

@@ -177,6 +177,38 @@ TEST_F(RTASWindow, AHostThatClosesTheEditorOnATouchClosesItWhenTheIdleReturns)
   }
 }
 
+TEST_F(RTASWindow, AGestureHeldWhenTheHostHidesItsWindowEnds)
+{
+  // The editor sits in a child window of the host's: hiding the host's window hides the view, and the release
+  // goes elsewhere. The touch must end all the same, or a host writing touch automation keeps it touched.
+  IGraphics* editor = process->GetGraphics();
+  ASSERT_NE(editor, nullptr);
+  process->SetEditorPort(&port);
+  process->Idle();
+  const size_t before = process->GestureRecords().size();
+  const int x = TestPassThrough::kSwitchX + 2, y = TestPassThrough::kSwitchY + 2;
+  system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseDown, x, y));
+  process->Idle();
+  ASSERT_EQ(Count(*process, CProcess::GestureRecord::kTouch, before), 1);
+  EXPECT_EQ(Count(*process, CProcess::GestureRecord::kRelease, before), 0);
+  parent.Show(false);
+  for (int i = 0; i < 3; ++i)
+  {
+    system.Advance(0.05);
+    process->Idle();
+  }
+  EXPECT_EQ(Count(*process, CProcess::GestureRecord::kRelease, before), 1);
+
+  // Shown again, a new press touches and releases.
+  parent.Show(true);
+  system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseDown, x, y));
+  system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseUp, x, y));
+  process->Idle();
+  EXPECT_EQ(Count(*process, CProcess::GestureRecord::kTouch, before), 2);
+  EXPECT_EQ(Count(*process, CProcess::GestureRecord::kRelease, before), 2);
+  process->SetEditorPort(nullptr);
+}
+
 // Throws at a press, after the host has heard the touch: as a control whose allocation fails.
 class ThrowingControl : public IControl
 {
