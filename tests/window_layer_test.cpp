@@ -1028,6 +1028,15 @@ protected:
     mHost.Dispatch(effEditIdle);
   }
 
+  // A press on the second probe, a drag to 25,20 and the release, then the host's idle.
+  void DragStartToEnd(void* view)
+  {
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 20));
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseUp, 25, 20));
+    mHost.Dispatch(effEditIdle);
+  }
+
   TestHost mHost;
   WindowVstPlug* mVstPlug = nullptr;
   IGraphicsMac* mVstGui = nullptr; // owned by the plug
@@ -1296,6 +1305,71 @@ TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
   }
 }
 
+// A host that answers a press's begin-edit with window calls, which wait for the pump, and then answers the
+// end-edit their close brings with another: its last call decides where the editor ends up, and the first
+// call's rest never undoes it.
+TEST_F(VstEditor, TheHostsLastWindowCallStands)
+{
+  enum Where { kOnFirst, kOnSecond, kOnThird, kClosed };
+  struct Case
+  {
+    const char* name;
+    bool closeFirst;   // at the begin-edit the host closes the editor before it opens it on the second window
+    bool openOnSecond; // at the begin-edit the host opens the editor on the second window
+    int atEnd;         // at the end-edit: 0 nothing, 1 an open on the third window, 2 a close, 3 an open on the first
+    Where where;
+  };
+  const Case cases[] = {
+    {"open; answered by an open", false, true, 1, kOnThird},
+    {"open; answered by a close", false, true, 2, kClosed},
+    {"close and open; answered by an open", true, true, 1, kOnThird},
+    {"close; answered by a reopen", true, false, 3, kOnFirst},
+    {"open; not answered", false, true, 0, kOnSecond},
+  };
+  AttachEditor();
+  window::HeadlessParent second(100, 50), third(100, 50);
+  void* parents[] = {mParent.Handle(), second.Handle(), third.Handle(), nullptr};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+    mHost.Dispatch(effEditIdle);
+    mHost.ClearCalls();
+    mHost.SetOnCall([&](const HostCall& call) {
+      if (call.opcode == audioMasterBeginEdit)
+      {
+        if (c.closeFirst) mHost.Dispatch(effEditClose);
+        if (c.openOnSecond) mHost.Dispatch(effEditOpen, 0, 0, second.Handle());
+      }
+      else if (call.opcode == audioMasterEndEdit)
+      {
+        if (c.atEnd == 1) mHost.Dispatch(effEditOpen, 0, 0, third.Handle());
+        if (c.atEnd == 2) mHost.Dispatch(effEditClose);
+        if (c.atEnd == 3) mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle());
+      }
+    });
+    PressAndDrag(mVstGui->GetWindow());
+    mHost.SetOnCall(nullptr);
+    EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
+    EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
+    EXPECT_EQ(mSystem->Views().size(), c.where == kClosed ? 0u : 1u) << "a view outlived the host's last call";
+    EXPECT_EQ(mVstGui->WindowIsOpen(), c.where != kClosed);
+    if (c.where != kClosed)
+    {
+      auto* view = static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+      EXPECT_EQ(view->Parent(), parents[c.where]);
+    }
+    else
+      ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+
+    // A new drag begins and ends.
+    DragStartToEnd(mVstGui->GetWindow());
+    EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 2);
+    EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 2);
+    EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+  }
+}
+
 // An attach to something that is no window does nothing, also when the host asks for it from inside the pump:
 // the view goes on taking input and its menus still answer.
 TEST_F(VstEditor, AnAttachToNoWindowFromInsideThePumpChangesNothing)
@@ -1451,10 +1525,7 @@ TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
       << "a release that never came reached the control";
 
     // A new drag begins and ends.
-    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
-    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 20));
-    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseUp, 25, 20));
-    mHost.Dispatch(effEditIdle);
+    DragStartToEnd(view);
     EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 2);
     EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), "drag 25,20 L"), 1);

@@ -92,10 +92,12 @@ std::string IGraphicsMac::WindowClassName() const
 
 bool IGraphicsMac::DeferInsidePump(PendingWork::Kind kind, void* pParentWnd, bool removeChild)
 {
+  ++mWindowRequests;
   if (mPumping == 0) return false;
   if (mPending.kind == PendingWork::kNone) mPending.generation = mViewGeneration;
-  // Each close or open undoes what came before it, so the last one asked for is the one to carry out; only the
-  // child window's removal must outlive a later open.
+  // Where the view ends up is decided by the last close, open or attach asked for, so that one is carried out.
+  // A child window stays until it is removed, as outside the pump, so a removal asked for is kept whatever
+  // follows it.
   mPending.kind = kind;
   mPending.parent = pParentWnd;
   mPending.removeChild = mPending.removeChild || removeChild;
@@ -108,20 +110,25 @@ void IGraphicsMac::RunPendingWindowWork()
 {
   const PendingWork work = mPending;
   mPending = PendingWork();
-  // Asked for against one view, it never closes or replaces another.
+  // Asked for against one view, it never closes or replaces another. The scope guard drains on every way out
+  // of the pump, so the view cannot have changed since; the check keeps that true should that ever change.
   if (work.kind == PendingWork::kNone || work.generation != mViewGeneration) return;
   try
   {
     // One close, with the child window when that was asked for: a second would close the view the host may
-    // open again when it hears the end of a gesture the first one ends.
+    // open again when it hears the end of a gesture the first one ends. A call the host makes then is newer
+    // than this work, and stands.
+    const unsigned long asked = mWindowRequests;
     if (work.removeChild)
-      RemoveSubWindow();
-    else if (work.kind == PendingWork::kClose)
-      CloseWindow();
-    if (work.kind == PendingWork::kOpen)
-      OpenCocoaWindow(work.parent);
-    else if (work.kind == PendingWork::kAttach)
-      AttachSubWindow(work.parent);
+      RemoveChild();
+    else
+      CloseView(true);
+    if (mWindowRequests != asked) return;
+    // The host's window may have gone since it asked.
+    if (work.kind == PendingWork::kOpen && (!work.parent || window::System().IsViewParent(work.parent)))
+      OpenView(work.parent);
+    else if (work.kind == PendingWork::kAttach && window::System().IsViewParent(work.parent))
+      AttachView(work.parent);
   }
   catch (...)
   {
@@ -154,10 +161,18 @@ void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
   DismissViewMenu();
   WindowWorkLock guard(WindowWork());
   if (DeferInsidePump(PendingWork::kOpen, pParentWnd, false)) return mView.get();
+  return OpenView(pParentWnd);
+}
+
+void* IGraphicsMac::OpenView(void* pParentWnd)
+{
   // A precaution for back ends whose view creation reaches the controls: the view is made without the plug
   // mutex, so the claim comes first, and from here on a host thread setting a parameter only flags it.
   ClaimEditorThread();
-  CloseWindow();
+  const unsigned long asked = mWindowRequests;
+  CloseView(true);
+  // The host answered the end of a gesture the close ended with a window call of its own: its last call stands.
+  if (mWindowRequests != asked) return mView.get();
   auto editorView = std::make_unique<EditorView>(this);
   ReplaceView(window::System().CreateView(pParentWnd, Width(), Height(), ViewClassName(), editorView.get()));
   if (!mView) return nullptr;
@@ -173,7 +188,7 @@ void IGraphicsMac::CloseWindow()
 {
   DismissViewMenu();
   WindowWorkLock guard(WindowWork());
-  if (!mView || DeferInsidePump(PendingWork::kClose, nullptr, false)) return;
+  if (DeferInsidePump(PendingWork::kClose, nullptr, false)) return;
   CloseView(true);
 }
 
@@ -221,15 +236,22 @@ void IGraphicsMac::AttachSubWindow(void* pParentWnd)
   DismissViewMenu();
   WindowWorkLock guard(WindowWork());
   if (DeferInsidePump(PendingWork::kAttach, pParentWnd, false)) return;
-  RemoveSubWindow();
+  AttachView(pParentWnd);
+}
+
+void IGraphicsMac::AttachView(void* pParentWnd)
+{
+  window::IWindowSystem& system = window::System();
+  const unsigned long asked = mWindowRequests;
+  RemoveChild();
+  if (mWindowRequests != asked) return; // the host's own call, made on hearing a gesture end, stands
   int hostW = 0, hostH = 0;
   if (!system.WindowSize(pParentWnd, hostW, hostH)) return;
   // Bottom edges together; centred when the host's window is the wider.
   const int dx = hostW > Width() ? (int)std::floor((hostW - Width()) * 0.5) : 0;
   const window::Rect frame{dx, hostH - Height(), dx + Width(), hostH};
   std::unique_ptr<window::IChildWindow> child = system.CreateChildWindow(pParentWnd, frame, WindowClassName());
-  if (!child) return;
-  if (!OpenWindow(child->ViewParent())) return;
+  if (!child || !system.IsViewParent(child->ViewParent()) || !OpenView(child->ViewParent())) return;
   mHostWindow = std::move(child);
   mRaiseAt = system.Now() + 0.5;
 }
@@ -239,10 +261,15 @@ void IGraphicsMac::RemoveSubWindow()
   DismissViewMenu();
   WindowWorkLock guard(WindowWork());
   if (DeferInsidePump(PendingWork::kClose, nullptr, true)) return;
+  RemoveChild();
+}
+
+void IGraphicsMac::RemoveChild()
+{
   // Taken first: the host may answer the end of a gesture the close ends by attaching the editor again.
   std::unique_ptr<window::IChildWindow> child = std::move(mHostWindow);
   mRaiseAt = -1;
-  CloseWindow();
+  CloseView(true);
   child.reset();
 }
 

@@ -112,22 +112,29 @@ public:
 
 private:
   using WindowWorkLock = std::lock_guard<std::recursive_mutex>;
-  // Window work asked for from inside the pump, on the pump's thread: the last close or open asked for, and
-  // whether the child window goes first. Carried out when the outermost pump is left.
+  // Window work asked for from inside the pump, on the pump's thread: the last close, open or attach asked for,
+  // and whether the child window goes first. Carried out when the outermost pump is left.
   struct PendingWork
   {
     enum Kind { kNone, kClose, kOpen, kAttach } kind = kNone;
     void* parent = nullptr;       // of an open or attach
     bool removeChild = false;     // RemoveSubWindow was asked for
-    unsigned long generation = 0; // of the view open when it was asked for
+    unsigned long generation = 0; // of the view open when it was asked for: a second line of defence
   };
   struct PumpScope;
   window::TextRenderer& Text();
-  // Whether the call must wait for the pump running on this thread; if so, records it, and the pump hands
-  // nothing more on to the controls.
+  // Counts the host's window call; whether it must wait for the pump running on this thread; if so, records it,
+  // and the pump hands nothing more on to the controls.
   bool DeferInsidePump(PendingWork::Kind kind, void* pParentWnd, bool removeChild);
-  // Carries out the work recorded, unless the view it was asked against has been replaced since. Never throws.
+  // Carries out the work recorded (the scope guard drains it on every way out of the pump, so the view it was
+  // asked against is still the open one). Never throws.
   void RunPendingWindowWork();
+  // The work of an open, an attach and a removal. The close each begins with may end a held gesture, and the
+  // host may answer that with a window call of its own: then the host's last call stands, and the rest of this
+  // work is not done.
+  void* OpenView(void* pParentWnd);
+  void AttachView(void* pParentWnd);
+  void RemoveChild();
   // Closes the view; with endGestures the host hears the end of a gesture still open.
   void CloseView(bool endGestures);
   // Puts a new view in place of the old, which it answers (to be destroyed after mViewLock is left).
@@ -136,6 +143,7 @@ private:
   int mPumping = 0;     // pumps running on the stack of the thread holding the lock
   PendingWork mPending;
   unsigned long mViewGeneration = 0; // counts the view's replacements
+  unsigned long mWindowRequests = 0; // counts the host's opens, closes, attaches and removals
   double mNextShownLook = 0; // when a held control's view may next be asked whether it is shown
   std::unique_ptr<EditorView> mEditorView;
   std::unique_ptr<window::IPlatformView> mView;
