@@ -44,8 +44,7 @@ IPlugCustomUI::IPlugCustomUI(ITemplateProcess* pProcess)
 bool IPlugCustomUI::OpenInWindow(WindowRef window)
 {
   // The open closes the editor first: like a close, it ends a menu an idle holds open before taking its turn.
-  if (mGraphics) mGraphics->DismissViewMenu();
-  auto turn = Turn();
+  auto turn = Turn(true);
   // A second window without a close in between would leave the first child window on the host's window.
   CloseEditor();
   mWindow = window;
@@ -64,9 +63,8 @@ bool IPlugCustomUI::OpenInWindow(WindowRef window)
 
 bool IPlugCustomUI::CloseEditor()
 {
-  // Before the turn: an idle on another thread may hold a menu open, and the close must not wait for the user.
-  if (mGraphics) mGraphics->DismissViewMenu();
-  auto turn = Turn();
+  // An idle on another thread may hold a menu open, and the close must not wait for the user.
+  auto turn = Turn(true);
   if (!mOpen || !mGraphics) return false;
   mOpen = false;
   mGraphics->RemoveSubWindow();
@@ -120,9 +118,10 @@ int IPlugCustomUI::OnEditorClick(int x, int y)
   return 0;
 }
 
-std::unique_lock<std::recursive_mutex> IPlugCustomUI::Turn()
+std::unique_lock<std::recursive_mutex> IPlugCustomUI::Turn(bool replacesView)
 {
   if (!mGraphics) return std::unique_lock<std::recursive_mutex>();
+  if (replacesView) return mGraphics->TakeTurnToReplaceView();
   return std::unique_lock<std::recursive_mutex>(mGraphics->WindowWork());
 }
 

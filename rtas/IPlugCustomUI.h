@@ -42,8 +42,9 @@ private:
   IGraphics* mGraphics;
   bool mOpen = false;
 
-  // The editor's lock, held for one call (nothing to hold without an editor).
-  std::unique_lock<std::recursive_mutex> Turn();
+  // The editor's lock, held for one call (nothing to hold without an editor); for a call that closes or replaces
+  // the view, taken as IGraphics::TakeTurnToReplaceView takes it.
+  std::unique_lock<std::recursive_mutex> Turn(bool replacesView = false);
 };
 
 // A new adapter for the process; exceptions pass on. Main thread.

@@ -1212,6 +1212,54 @@ TEST_F(VstEditor, ACloseFromAnotherThreadEndsTheMenuWithNothingChosen)
   }
 }
 
+// A host thread closes or opens the editor while another thread has the editor's turn, opens a new view and idles
+// into a menu on it: the waiting call must not wait for the user's answer on a view it never saw.
+TEST_F(VstEditor, ACallWaitingForItsTurnEndsTheMenuOfAViewOpenedMeanwhile)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void()> act;
+    bool leavesOpen;
+  } cases[] = {
+    {"effEditClose", [this] { mHost.Dispatch(effEditClose); }, false},
+    {"effEditOpen", [this] { mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()); }, true},
+  };
+  AttachEditor();
+  mProbes[0]->mPromptOnPress = true;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::thread other;
+    {
+      std::unique_lock<std::recursive_mutex> turn(mVstGui->WindowWork());
+      other = std::thread(c.act);
+      for (int i = 0; i < 1000 && !mVstGui->ReplacementWaiting(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_TRUE(mVstGui->ReplacementWaiting());
+      EXPECT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+      auto* view = static_cast<window::PumpedView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+      HeldMenu menu(*mSystem, view);
+      // The user answers after 2 s, unless the menu went.
+      std::atomic<bool> idled{false};
+      std::thread user([&] {
+        for (int i = 0; i < 200 && !idled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        menu.Release();
+      });
+      mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 5, 5));
+      mHost.Dispatch(effEditIdle);
+      idled = true;
+      user.join();
+    }
+    other.join();
+    EXPECT_DOUBLE_EQ(mVstPlug->GetParam(0)->GetNormalized(), 0.0) << "the waiting call waited for the user's pick";
+    EXPECT_EQ(mVstGui->WindowIsOpen(), c.leavesOpen);
+    EXPECT_FALSE(mVstGui->ReplacementWaiting());
+    mHost.SetParameter(0, 0.f);
+    mHost.Dispatch(effEditClose);
+  }
+}
+
 TEST_F(VstEditor, ACloseThatComesJustBeforeAMenuOpensEndsItToo)
 {
   // The close from another thread asks for the menu's end while the pump is on its way to opening it: the menu

@@ -345,6 +345,19 @@ void IGraphics::ApplyPendingParameters()
   for (size_t k = 0; k < n; ++k) NotifyControls(mHandOverIdx[k], mHandOverValue[k]);
 }
 
+std::unique_lock<std::recursive_mutex> IGraphics::TakeTurnToReplaceView()
+{
+  // Counted before the dismissal: a view born after it sees the count, one born before it is dismissed here.
+  struct Waiting
+  {
+    explicit Waiting(std::atomic<int>& n) : count(n) { ++count; }
+    ~Waiting() { --count; }
+    std::atomic<int>& count;
+  } waiting(mReplacementsWaiting);
+  DismissViewMenu();
+  return std::unique_lock<std::recursive_mutex>(mWindowWork);
+}
+
 void IGraphics::Resize(int width, int height)
 {
   mWidth = width;

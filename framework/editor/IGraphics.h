@@ -2,24 +2,32 @@
 // tracking and the drawing entry points. The raster back end and the window layer derive from it; the plug owns
 // its editor once it is attached and deletes it with itself.
 //
-// The editor's threading rule, which every other header points to. The editor's thread is the last to claim it: a
-// pump (OnHostIdle), an open, or a tick's hand-over (ApplyPendingParameters); before any claim, the thread that
-// built it. The controls, the view and its events are touched there alone, but for a close from another thread,
-// which touches the controls only to end held gestures (EndGestures). Locks: the editor's lock (WindowWork,
-// recursive) is taken by every open, close, attach, remove, resize and pump, and by a binding's editor idle and
-// draw, so those take turns whatever thread calls them; the plug mutex may be taken inside it, never the other way
-// round (so no plug hook run under the plug mutex makes a window call), and the audio thread never takes it. The
-// view lock (IGraphicsMac) is a leaf that guards only the view's replacement against a menu's dismissal, held across
-// nothing else. Any thread may call SetParameterFromPlug and SetParameterFromGUI (off the editor's thread they only
-// flag the parameter, and take no lock of the editor's), DismissViewMenu (which waits at most for the view lock),
-// ShowMessageBox, and the host's window calls: open, close, attach, remove and idle. A close, or an open that
-// replaces the view, first dismisses a menu the pump holds open, so it waits for the pump but not for the user's
-// menu (a message box or panel the pump shows still holds it until answered). The host hears the editor's own calls
-// (gestures, automation) on the editor's thread, or a closing one, under the editor's lock and never under the plug
-// mutex: a host answering them may wait for another thread's audio or parameter calls, but not for its editor calls,
-// which wait for that lock. A close, open, attach or remove the host asks for from inside the pump, on the pump's
-// thread, waits until the outermost pump is left, however it is left; from then on the pump hands nothing more to
-// the controls.
+// The editor's threading rule, which every other header points to.
+// - Which thread is the editor's: the last to claim it: a pump (OnHostIdle), an open, a tick's hand-over
+//   (ApplyPendingParameters), or the RTAS adapter's open, idle and draw, which hand over pending changes; before
+//   any claim, the thread that built it. The controls, the view and its events are touched there alone, but for a
+//   close from another thread (and the close an attach begins with), which, under the editor's lock, stops and
+//   destroys the view and its EditorView, and touches the controls only to end held gestures (EndGestures).
+// - The locks: the editor's lock (WindowWork, recursive) is taken by every open, close, attach, remove, resize and
+//   pump, and by a binding's editor idle and draw, so those take turns whatever thread calls them; the plug mutex
+//   may be taken inside it, never the other way round (so no plug hook run under the plug mutex makes a window
+//   call), and the audio thread never takes it. The view lock (IGraphicsMac) is a leaf that guards only the
+//   view's replacement against a menu's dismissal, held across nothing else.
+// - What any thread may call: SetParameterFromPlug and SetParameterFromGUI (off the editor's thread they only flag
+//   the parameter, and take no lock of the editor's), DismissViewMenu (which waits at most for the view lock),
+//   ShowMessageBox, and the host's window calls: open, close, attach, remove and idle. A close, open, attach or
+//   remove (the RTAS adapter's open and close too) first ends, with no pick, the menu of the view open when it is
+//   called and of any view opened while it waits for its turn (TakeTurnToReplaceView), so it waits for the pump
+//   but not for the user's menu; a message box or panel the pump shows still holds it until answered, and an idle
+//   from a second thread waits for the user as the pump does.
+// - What the host hears, and under which lock: the editor's own calls (gestures, automation), on the editor's
+//   thread or a closing one, under the editor's lock and never under the plug mutex. A host answering them may
+//   wait for another thread's audio or parameter calls, but not for its editor calls, which wait for that lock.
+//   A window call it makes on hearing the end of a gesture that a close, open, attach or remove ended (outside
+//   the pump) is carried out at once and stands: the call whose close ended the gesture does nothing more.
+// - Window work asked for inside the pump: a close, open, attach or remove the host asks for from inside the pump,
+//   on the pump's thread, waits until the outermost pump is left, however it is left; from then on the pump hands
+//   nothing more to the controls.
 #pragma once
 
 #include "IBitmap.h"
@@ -177,9 +185,10 @@ public:
   bool OnKeyDown(char key, IMouseMod* pMod);
   // Forgets the capture without telling the control.
   void ReleaseMouseCapture();
-  // The view went (closed, its window destroyed or hidden) under a control still held: the capture goes
-  // without a release, and every open gesture ends, so the host hears one end for each start; no value changes.
-  // The editor's thread or a closing one, under the editor's lock and never under the plug mutex.
+  // The view went (closed, its window destroyed or hidden) under a control still held, or the held button's
+  // release went elsewhere: the capture goes without a release, and every open gesture ends, so the host hears
+  // one end for each start; no value changes. The editor's thread or a closing one, under the editor's lock and
+  // never under the plug mutex.
   void EndGestures();
 
   // One timer tick: hands over pending parameter changes, then grows *pR by every dirty control's rectangle.
@@ -208,6 +217,11 @@ public:
   // The editor's lock (the rule at the top of this file). Recursive, for what the pump's own thread asks from
   // inside it.
   std::recursive_mutex& WindowWork() { return mWindowWork; }
+  // The editor's lock for a call that closes or replaces the view: the menu of the view open now, and of any
+  // view born while the call waits (ReplacementWaiting), ends with no pick first. Any thread; waits for the pump.
+  std::unique_lock<std::recursive_mutex> TakeTurnToReplaceView();
+  // Whether such a call is waiting for the editor's lock. Any thread; never blocks.
+  bool ReplacementWaiting() const { return mReplacementsWaiting.load() > 0; }
 
   IPlugBase* GetPlug() const { return mPlug; }
   int Width() const { return mWidth; }
@@ -257,4 +271,5 @@ private:
   std::vector<int> mDrawList;         // scratch for Draw, grown only when controls are attached
   bool mInDraw = false;               // a Draw pass is running
   std::recursive_mutex mWindowWork;
+  std::atomic<int> mReplacementsWaiting{0};
 };

@@ -158,8 +158,7 @@ void* IGraphicsMac::OpenWindow(void* pParentWnd)
 void* IGraphicsMac::OpenCocoaWindow(void* pParentWnd)
 {
   // The open replaces the view, so like a close it ends the old view's menu before waiting for the pump.
-  DismissViewMenu();
-  WindowWorkLock guard(WindowWork());
+  auto turn = TakeTurnToReplaceView();
   if (DeferInsidePump(PendingWork::kOpen, pParentWnd, false)) return mView.get();
   return OpenView(pParentWnd);
 }
@@ -186,8 +185,7 @@ void* IGraphicsMac::OpenView(void* pParentWnd)
 
 void IGraphicsMac::CloseWindow()
 {
-  DismissViewMenu();
-  WindowWorkLock guard(WindowWork());
+  auto turn = TakeTurnToReplaceView();
   if (DeferInsidePump(PendingWork::kClose, nullptr, false)) return;
   CloseView(true);
 }
@@ -208,6 +206,9 @@ std::unique_ptr<window::IPlatformView> IGraphicsMac::ReplaceView(std::unique_ptr
   std::lock_guard<std::mutex> guard(mViewLock);
   mView.swap(view);
   ++mViewGeneration;
+  // A call waiting to close or replace it has dismissed the view it found; this one goes too, so that call
+  // never waits for the user's menu on it.
+  if (mView && ReplacementWaiting()) mView->DismissMenu();
   return view;
 }
 
@@ -233,8 +234,7 @@ void IGraphicsMac::AttachSubWindow(void* pParentWnd)
   if (!pParentWnd || !system.IsViewParent(pParentWnd)) return;
   // The attach replaces the view, whether or not the new one can be made: its menu goes before the wait for
   // the pump, as with a close.
-  DismissViewMenu();
-  WindowWorkLock guard(WindowWork());
+  auto turn = TakeTurnToReplaceView();
   if (DeferInsidePump(PendingWork::kAttach, pParentWnd, false)) return;
   AttachView(pParentWnd);
 }
@@ -258,8 +258,7 @@ void IGraphicsMac::AttachView(void* pParentWnd)
 
 void IGraphicsMac::RemoveSubWindow()
 {
-  DismissViewMenu();
-  WindowWorkLock guard(WindowWork());
+  auto turn = TakeTurnToReplaceView();
   if (DeferInsidePump(PendingWork::kClose, nullptr, true)) return;
   RemoveChild();
 }

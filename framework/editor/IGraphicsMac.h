@@ -39,8 +39,9 @@ public:
 
   // Views. Any thread (the host's calls), never under the plug mutex: they make and destroy windows and
   // connections, which may take milliseconds. They do no paint. How they take turns with the pump, and wait for
-  // one running on their own thread, is the rule at the top of IGraphics.h. Closing the view, or its window
-  // going or being hidden, ends any gesture a held control began.
+  // one running on their own thread, is the rule at the top of IGraphics.h. Closing the view ends any gesture a
+  // held control began; its window going or being hidden, or the button that began the gesture found up, ends
+  // it at the pump's next look, so only while the host goes on idling.
   // A non-null parent must be a window the window system knows, else null and nothing changes. Inside the pump
   // an accepted open answers the view still open; the new one follows when the pump returns.
   void* OpenWindow(void* pParentWnd) override;
@@ -57,8 +58,8 @@ public:
   // Closes the view and the child window. Harmless when nothing is attached.
   void RemoveSubWindow() override;
   // One pump of the view: claims the editor thread, then events, the tick when due, the paint; while a control
-  // is held, whether the view is still shown. Plug mutex not held; blocks while a prompt the pump opened waits
-  // for the user.
+  // is held, whether the view is still shown and the button that began the capture still held. Plug mutex not
+  // held; blocks while a prompt the pump opened waits for the user.
   void OnHostIdle() override;
   // The plug's own call, on the editor's thread; it takes the editor's lock but does not wait for a pump on its
   // own thread, so a control held then gets its release at once.
