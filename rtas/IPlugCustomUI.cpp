@@ -45,8 +45,11 @@ bool IPlugCustomUI::OpenInWindow(WindowRef window)
 {
   // The open closes the editor first: like a close, it ends a menu an idle holds open before taking its turn.
   auto turn = Turn(true);
+  const unsigned long asked = ++mWindowCalls;
   // A second window without a close in between would leave the first child window on the host's window.
-  CloseEditor();
+  Close();
+  // The host answered the end of a gesture the close ended with a call of its own: its last call stands.
+  if (mWindowCalls != asked) return false;
   mWindow = window;
   if (!window || !mGraphics) return false;
   ResourceFileScope resources(mProcess);
@@ -65,6 +68,12 @@ bool IPlugCustomUI::CloseEditor()
 {
   // An idle on another thread may hold a menu open, and the close must not wait for the user.
   auto turn = Turn(true);
+  ++mWindowCalls;
+  return Close();
+}
+
+bool IPlugCustomUI::Close()
+{
   if (!mOpen || !mGraphics) return false;
   mOpen = false;
   mGraphics->RemoveSubWindow();

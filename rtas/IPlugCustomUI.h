@@ -20,7 +20,8 @@ public:
 
   // A null window or no editor attaches nothing and opens nothing; the bundle's resource file is current while
   // the editor opens. Pending host changes reach the controls before the first paint, and the plug hears of
-  // the opening under its mutex.
+  // the opening under its mutex. False, opening nothing, also when the host answered the end of a gesture the
+  // close before the open ended with an open or close of its own, which stands.
   bool OpenInWindow(WindowRef window) override;
   bool CloseEditor() override;
   int ShowControlValue(int index, int value) override;
@@ -41,7 +42,10 @@ private:
   IPlugRTAS* mPlug;
   IGraphics* mGraphics;
   bool mOpen = false;
+  unsigned long mWindowCalls = 0; // counts the host's opens and closes
 
+  // Closes the editor, under the turn; the host may answer the end of a gesture it ends with an open or close.
+  bool Close();
   // The editor's lock, held for one call (nothing to hold without an editor); for a call that closes or replaces
   // the view, taken as IGraphics::TakeTurnToReplaceView takes it.
   std::unique_lock<std::recursive_mutex> Turn(bool replacesView = false);

@@ -910,6 +910,9 @@ constexpr uint32_t kWindowPlugID = 0x76777731; // used by no other test
 class WindowVstPlug : public IPlugVST
 {
 public:
+  int mGuiOpens = 0;
+  void OnGUIOpen() override { ++mGuiOpens; }
+
   WindowVstPlug(IPlugInstanceInfo info, const IPlugResources* pResources)
     : IPlugVST(info, pResources, 4, "1-1+0 2-2+0", 1, "Window Effect", "Window Product", "Window Maker",
                "https://example.invalid", "window@example.invalid", 0x0107, (int)kWindowPlugID, 0x5156524D,
@@ -1353,59 +1356,67 @@ TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
   }
 }
 
-// A host that answers a press's begin-edit with window calls, which wait for the pump, and then answers the
-// end-edit their close brings with another: its last call decides where the editor ends up, and the first
-// call's rest never undoes it.
+// A host that makes a window call while a gesture is held (answering the press's begin-edit, when the call waits
+// for the pump, or at a later idle) and answers the end-edit that call's close brings with another: its last
+// call decides where the editor ends up, the first call's rest never undoes it, and an open that did not happen
+// answers 0, so the plug hears one opening for each open that did.
 TEST_F(VstEditor, TheHostsLastWindowCallStands)
 {
-  enum Where { kOnFirst, kOnSecond, kOnThird, kClosed };
+  window::HeadlessParent second(100, 50), third(100, 50);
+  const auto open = [this](window::HeadlessParent& p) { return [this, &p] { mHost.Dispatch(effEditOpen, 0, 0, p.Handle()); }; };
+  const auto close = [this] { mHost.Dispatch(effEditClose); };
+  const auto nothing = [] {};
   struct Case
   {
     const char* name;
-    bool closeFirst;   // at the begin-edit the host closes the editor before it opens it on the second window
-    bool openOnSecond; // at the begin-edit the host opens the editor on the second window
-    int atEnd;         // at the end-edit: 0 nothing, 1 an open on the third window, 2 a close, 3 an open on the first
-    Where where;
+    bool attached;                // the editor starts in a child window of the first window
+    bool atBegin;                 // the first call answers the begin-edit, inside the pump; else it comes later
+    std::function<void()> first;  // the host's window call while the gesture is held
+    std::function<void()> atEnd;  // its answer to the end-edit
+    window::HeadlessParent* where; // where the view ends up; null: closed
   };
   const Case cases[] = {
-    {"open; answered by an open", false, true, 1, kOnThird},
-    {"open; answered by a close", false, true, 2, kClosed},
-    {"close and open; answered by an open", true, true, 1, kOnThird},
-    {"close; answered by a reopen", true, false, 3, kOnFirst},
-    {"open; not answered", false, true, 0, kOnSecond},
+    {"open; answered by an open", false, true, open(second), open(third), &third},
+    {"open; answered by a close", false, true, open(second), close, nullptr},
+    {"close and open; answered by an open", false, true, [&] { close(), open(second)(); }, open(third), &third},
+    {"close; answered by a reopen", false, true, close, open(mParent), &mParent},
+    {"open; not answered", false, true, open(second), nothing, &second},
+    {"attach; answered by an open", true, true, [&] { mVstGui->AttachSubWindow(second.Handle()); }, open(third), &third},
+    {"open at a later idle; answered by an open", false, false, open(second), open(third), &third},
+    {"open at a later idle; answered by a close", false, false, open(second), close, nullptr},
   };
   AttachEditor();
-  window::HeadlessParent second(100, 50), third(100, 50);
-  void* parents[] = {mParent.Handle(), second.Handle(), third.Handle(), nullptr};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+    if (c.attached)
+      mVstGui->AttachSubWindow(mParent.Handle());
+    else
+      ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
     mHost.Dispatch(effEditIdle);
     mHost.ClearCalls();
+    const int opens = mVstPlug->mGuiOpens;
+    bool answered = false;
     mHost.SetOnCall([&](const HostCall& call) {
-      if (call.opcode == audioMasterBeginEdit)
-      {
-        if (c.closeFirst) mHost.Dispatch(effEditClose);
-        if (c.openOnSecond) mHost.Dispatch(effEditOpen, 0, 0, second.Handle());
-      }
-      else if (call.opcode == audioMasterEndEdit)
-      {
-        if (c.atEnd == 1) mHost.Dispatch(effEditOpen, 0, 0, third.Handle());
-        if (c.atEnd == 2) mHost.Dispatch(effEditClose);
-        if (c.atEnd == 3) mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle());
-      }
+      if (call.opcode == audioMasterBeginEdit && c.atBegin) c.first();
+      if (call.opcode == audioMasterEndEdit && !answered) answered = true, c.atEnd();
     });
     PressAndDrag(mVstGui->GetWindow());
+    if (!c.atBegin)
+    {
+      EXPECT_EQ(mHost.Dispatch(effEditOpen, 0, 0, second.Handle()), 0) << "an open that did not happen succeeded";
+      EXPECT_EQ(mVstPlug->mGuiOpens - opens, c.where ? 1 : 0) << "the plug heard of an opening that did not happen";
+    }
     mHost.SetOnCall(nullptr);
     EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
     EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
-    EXPECT_EQ(mSystem->Views().size(), c.where == kClosed ? 0u : 1u) << "a view outlived the host's last call";
-    EXPECT_EQ(mVstGui->WindowIsOpen(), c.where != kClosed);
-    if (c.where != kClosed)
+    EXPECT_EQ(mSystem->Views().size(), c.where ? 1u : 0u) << "a view outlived the host's last call";
+    EXPECT_TRUE(mSystem->LastChildFrame().Empty()) << "a child window outlived the host's last call";
+    EXPECT_EQ(mVstGui->WindowIsOpen(), c.where != nullptr);
+    if (c.where)
     {
       auto* view = static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
-      EXPECT_EQ(view->Parent(), parents[c.where]);
+      EXPECT_EQ(view->Parent(), c.where->Handle());
     }
     else
       ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
@@ -1538,7 +1549,7 @@ TEST_F(VstEditor, AGestureHeldWhenTheHostHidesItsWindowEnds)
 // held the button is never asked after.
 TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
 {
-  enum How { kLetGo, kLetGoWhileHiddenAndNotIdled, kMovedBackWithNoButton };
+  enum How { kLetGo, kLetGoWhileHiddenAndNotIdled, kMovedBackWithNoButton, kLetGoBeforeThePressWasRead };
   AttachEditor();
   CallLog log;
   mProbes[1]->mLog = &log;
@@ -1546,12 +1557,19 @@ TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
   auto* view = static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
   for (int i = 0; i < 3; ++i) mHost.Dispatch(effEditIdle);
   EXPECT_EQ(view->ButtonQueries(), 0) << "asked with nothing held";
-  for (How how : {kLetGo, kLetGoWhileHiddenAndNotIdled, kMovedBackWithNoButton})
+  for (How how : {kLetGo, kLetGoWhileHiddenAndNotIdled, kMovedBackWithNoButton, kLetGoBeforeThePressWasRead})
   {
     SCOPED_TRACE(how);
     mHost.ClearCalls();
     log.clear();
-    PressAndDrag(view);
+    if (how == kLetGoBeforeThePressWasRead)
+    {
+      mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
+      mSystem->ReleaseButtonElsewhere(ViewEvent::kLeft);
+      mHost.Dispatch(effEditIdle);
+    }
+    else
+      PressAndDrag(view);
     ASSERT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
     const float held = mHost.GetParameter(1);
     switch (how)
@@ -1564,6 +1582,7 @@ TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
         break;
       // By the system's account the button is still down: only the move can tell it is not.
       case kMovedBackWithNoButton: mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseMove, 25, 20)); break;
+      case kLetGoBeforeThePressWasRead: break;
     }
     mSystem->Advance(0.05);
     mHost.Dispatch(effEditIdle);

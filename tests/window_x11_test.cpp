@@ -153,7 +153,9 @@ TEST_F(X11, TestPlugInOpensInAHostWindowTakesAClickAndOutlivesItsParent)
     using Orvanne::TestPassThrough;
     host.ClearCalls();
     display.Click(view, TestPassThrough::kSwitchX + 5, TestPassThrough::kSwitchY + 5);
-    EXPECT_TRUE(PumpUntil([&] { host.Dispatch(effEditIdle); }, [&] { return host.GetParameter(0) == 0.f; }));
+    // The release may come an idle after the press.
+    EXPECT_TRUE(PumpUntil([&] { host.Dispatch(effEditIdle); },
+                          [&] { return host.GetParameter(0) == 0.f && host.CountCalls(audioMasterEndEdit) > 0; }));
     EXPECT_EQ(host.CountCalls(audioMasterBeginEdit), 1);
     EXPECT_GE(host.CountCalls(audioMasterAutomate), 1);
     EXPECT_EQ(host.CountCalls(audioMasterEndEdit), 1);
@@ -765,6 +767,34 @@ TEST_F(X11, AGestureEndsOnceItsButtonIsUpWhereverTheReleaseWent)
   }
   EXPECT_EQ(TestDisplay::Errors(), 0);
 #endif
+}
+
+// A host or bridge that hands the editor its presses with XSendEvent: the server never saw the press, so neither
+// its state nor a real pointer move without a button tells that the button is up. The gesture lasts until the
+// release the host sends.
+TEST_F(X11, APressAnotherProgramSentIsHeldUntilItsReleaseComes)
+{
+  TestDisplay display;
+  Display* d = display.Get();
+  KnobEditor knob;
+  const Window parent = display.TopLevel(100, 40);
+  ASSERT_NE(knob.gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+  const Window view = display.OnlyChild(parent);
+  knob.gui->OnHostIdle();
+  display.Pointer(view, ButtonPress, 50, 20);
+  display.Pointer(view, MotionNotify, 50, 10);
+  ASSERT_TRUE(PumpUntil([&] { knob.gui->OnHostIdle(); }, [&] { return knob.Count("begin 1") == 1; }));
+  XWarpPointer(d, None, view, 0, 0, 0, 0, 30, 30); // a real move over the view, no button held
+  XSync(d, False);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(120);
+  while (std::chrono::steady_clock::now() < until) knob.gui->OnHostIdle();
+  EXPECT_EQ(knob.Count("end 1"), 0) << "the gesture ended before its release came";
+  display.Pointer(view, ButtonRelease, 50, 10);
+  EXPECT_TRUE(PumpUntil([&] { knob.gui->OnHostIdle(); }, [&] { return knob.Count("end 1") == 1; }));
+  knob.gui->CloseWindow();
+  XDestroyWindow(d, parent);
+  XSync(d, False);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 
 TEST_F(X11, ViewsTickByTheClockTheyAreGivenWithoutBursts)

@@ -119,7 +119,7 @@ void IGraphicsMac::RunPendingWindowWork()
     // open again when it hears the end of a gesture the first one ends. A call the host makes then is newer
     // than this work, and stands.
     const unsigned long asked = mWindowRequests;
-    if (work.removeChild)
+    if (work.removeChild || work.kind == PendingWork::kAttach) // an attach removes the child window first
       RemoveChild();
     else
       CloseView(true);
@@ -170,8 +170,9 @@ void* IGraphicsMac::OpenView(void* pParentWnd)
   ClaimEditorThread();
   const unsigned long asked = mWindowRequests;
   CloseView(true);
-  // The host answered the end of a gesture the close ended with a window call of its own: its last call stands.
-  if (mWindowRequests != asked) return mView.get();
+  // The host answered the end of a gesture the close ended with a window call of its own: its last call stands,
+  // and this open did not happen (the host heard of that call's own opening, if it opened).
+  if (mWindowRequests != asked) return nullptr;
   auto editorView = std::make_unique<EditorView>(this);
   ReplaceView(window::System().CreateView(pParentWnd, Width(), Height(), ViewClassName(), editorView.get()));
   if (!mView) return nullptr;

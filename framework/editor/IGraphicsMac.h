@@ -46,7 +46,8 @@ public:
   // an accepted open answers the view still open; the new one follows when the pump returns.
   void* OpenWindow(void* pParentWnd) override;
   // Closes any open view, then opens one in the parent (null: a view with no parent). The view's first pump
-  // paints it whole. Answers the view, or null when the window system could not make one.
+  // paints it whole. Answers the view, or null when the window system could not make one, or when the host
+  // answered the end of a gesture the close ended with a window call of its own, which then stands.
   void* OpenCocoaWindow(void* pParentWnd);
   void CloseWindow() override;
   bool WindowIsOpen() override;

@@ -109,7 +109,7 @@ bool HeadlessView::IsButtonDown(int button) const
 bool HeadlessView::IsButtonHeld(int button)
 {
   ++mButtonQueries;
-  return IsButtonDown(button);
+  return IsButtonDown(button) && (mLetGo & (1u << button)) == 0;
 }
 
 bool HeadlessView::OpenTextField(const Rect& r, const std::string& text)
@@ -142,6 +142,8 @@ void HeadlessView::Resize(int w, int h)
 
 void HeadlessView::Enqueue(const ViewEvent& event)
 {
+  // As a server's state, the button is down from when the press happens, not from when the view reads it.
+  if (event.kind == ViewEvent::kMouseDown && event.button > 0 && event.button < 32) mLetGo.fetch_and(~(1u << event.button));
   std::lock_guard<std::mutex> guard(mQueueLock);
   mQueue.push_back(event);
 }
@@ -159,8 +161,8 @@ void HeadlessView::DispatchEvents()
     }
     if (e.button > 0 && e.button < 32)
     {
-      if (e.kind == ViewEvent::kMouseDown) mButtons.fetch_or(1u << e.button);
-      if (e.kind == ViewEvent::kMouseUp) mButtons.fetch_and(~(1u << e.button));
+      if (e.kind == ViewEvent::kMouseDown) mButtons |= 1u << e.button;
+      if (e.kind == ViewEvent::kMouseUp) mButtons &= ~(1u << e.button);
     }
     mClient->OnViewEvent(e);
   }
@@ -245,7 +247,7 @@ void HeadlessSystem::ReleaseButtonElsewhere(int button)
 {
   if (button <= 0 || button >= 32) return;
   std::lock_guard<std::mutex> guard(mLock);
-  for (HeadlessView* v : mViews) v->mButtons.fetch_and(~(1u << button));
+  for (HeadlessView* v : mViews) v->mLetGo.fetch_or(1u << button);
 }
 
 void HeadlessSystem::InjectKey(void* view, const ViewEvent& event)

@@ -107,7 +107,8 @@ private:
   std::vector<Rect> mPresented;
   std::mutex mQueueLock;
   std::deque<ViewEvent> mQueue;
-  std::atomic<unsigned> mButtons{0}; // bit n: button n held
+  unsigned mButtons = 0;           // bit n: button n held, as the view's events told
+  std::atomic<unsigned> mLetGo{0}; // bit n: button n let go elsewhere since its last press was injected
   bool mFieldOpen = false;
   Rect mFieldRect;
   std::string mFieldText;

@@ -195,6 +195,8 @@ void XlibView::Handle(const XEvent& e)
       ViewEvent v;
       if (held & Button1Mask)
         v.kind = ViewEvent::kMouseDrag;
+      else if (!held && !e.xmotion.send_event && (mButtons & mSentPresses))
+        break; // a press another program sent is held by its account, which the server's state does not show
       else if (!held)
         v.kind = ViewEvent::kMouseMove;
       else

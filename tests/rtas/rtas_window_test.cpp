@@ -50,6 +50,19 @@ protected:
   CGrafPort port{reinterpret_cast<WindowRef>(parent.Handle())};
   RTASHost host;
   std::unique_ptr<IPlugNoUIProcessRTAS> process = host.Insert(kTestPlugID);
+
+  // Opens the editor on the host's window and presses the power switch, holding it. Answers how many gesture
+  // records came before the press.
+  size_t OpenAndHoldTheSwitch()
+  {
+    process->SetEditorPort(&port);
+    process->Idle();
+    const size_t before = process->GestureRecords().size();
+    system.InjectMouse(process->GetGraphics()->GetWindow(),
+                       Press(window::ViewEvent::kMouseDown, TestPassThrough::kSwitchX + 2, TestPassThrough::kSwitchY + 2));
+    process->Idle();
+    return before;
+  }
 };
 } // namespace
 
@@ -183,12 +196,8 @@ TEST_F(RTASWindow, AGestureHeldWhenTheHostHidesItsWindowEnds)
   // goes elsewhere. The touch must end all the same, or a host writing touch automation keeps it touched.
   IGraphics* editor = process->GetGraphics();
   ASSERT_NE(editor, nullptr);
-  process->SetEditorPort(&port);
-  process->Idle();
-  const size_t before = process->GestureRecords().size();
+  const size_t before = OpenAndHoldTheSwitch();
   const int x = TestPassThrough::kSwitchX + 2, y = TestPassThrough::kSwitchY + 2;
-  system.InjectMouse(editor->GetWindow(), Press(window::ViewEvent::kMouseDown, x, y));
-  process->Idle();
   ASSERT_EQ(Count(*process, CProcess::GestureRecord::kTouch, before), 1);
   EXPECT_EQ(Count(*process, CProcess::GestureRecord::kRelease, before), 0);
   parent.Show(false);
@@ -207,6 +216,35 @@ TEST_F(RTASWindow, AGestureHeldWhenTheHostHidesItsWindowEnds)
   EXPECT_EQ(Count(*process, CProcess::GestureRecord::kTouch, before), 2);
   EXPECT_EQ(Count(*process, CProcess::GestureRecord::kRelease, before), 2);
   process->SetEditorPort(nullptr);
+}
+
+TEST_F(RTASWindow, AHostThatAnswersTheReleaseAnOpenBringsHasItsLastCallStand)
+{
+  // A touch is held when the host opens the editor on a second window; the open's close releases it, and the
+  // host answers the release by opening the editor on a third window, or closing it. That call is its last and
+  // must stand: the first open's rest may not put the editor back on the second window.
+  window::HeadlessParent second(500, 400), third(600, 300);
+  CGrafPort secondPort{reinterpret_cast<WindowRef>(second.Handle())};
+  CGrafPort thirdPort{reinterpret_cast<WindowRef>(third.Handle())};
+  IGraphics* editor = process->GetGraphics();
+  ASSERT_NE(editor, nullptr);
+  for (bool reopen : {true, false})
+  {
+    SCOPED_TRACE(reopen ? "answered by an open on a third window" : "answered by a close");
+    const size_t before = OpenAndHoldTheSwitch();
+    ASSERT_EQ(Count(*process, CProcess::GestureRecord::kTouch, before), 1);
+    process->SetGestureReaction([&](const CProcess::GestureRecord& g) {
+      if (g.kind == CProcess::GestureRecord::kRelease) process->SetEditorPort(reopen ? &thirdPort : nullptr);
+    });
+    process->SetEditorPort(&secondPort);
+    process->SetGestureReaction(nullptr);
+    EXPECT_EQ(Count(*process, CProcess::GestureRecord::kRelease, before), 1);
+    EXPECT_EQ(system.Views().size(), reopen ? 1u : 0u);
+    EXPECT_EQ(process->GetNoUIView()->IsActive(), reopen);
+    // The child window sits on the bottom edge of the window it hangs on.
+    EXPECT_EQ(system.LastChildFrame().B, reopen ? third.Height() : 0) << "the editor is not where the host put it last";
+    process->SetEditorPort(nullptr);
+  }
 }
 
 // Throws at a press, after the host has heard the touch: as a control whose allocation fails.
