@@ -1023,6 +1023,11 @@ protected:
     return std::thread([this] { mHost.Dispatch(effEditIdle); });
   }
 
+  // The editor's open view, as the headless system made it.
+  HeadlessView* VstView()
+  {
+    return static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+  }
   // A press on the second probe and a drag, then the host's idle: the host hears the gesture begin.
   void PressAndDrag(void* view)
   {
@@ -1187,7 +1192,7 @@ TEST_F(VstEditor, ACloseFromAnotherThreadEndsTheMenuWithNothingChosen)
     c.open();
     ASSERT_TRUE(mVstGui->WindowIsOpen());
     {
-      auto* view = static_cast<window::PumpedView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+      auto* view = VstView();
       HeldMenu menu(*mSystem, view);
       std::thread gui = IdleIntoAMenu();
       if (!menu.WaitUntilOpen()) FailAndEnd("the menu did not open");
@@ -1241,7 +1246,7 @@ TEST_F(VstEditor, ACallWaitingForItsTurnEndsTheMenuOfAViewOpenedMeanwhile)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       EXPECT_TRUE(mVstGui->ReplacementWaiting());
       EXPECT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
-      auto* view = static_cast<window::PumpedView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+      auto* view = VstView();
       HeldMenu menu(*mSystem, view);
       // The user answers after 2 s, unless the menu went.
       std::atomic<bool> idled{false};
@@ -1269,7 +1274,7 @@ TEST_F(VstEditor, ACloseThatComesJustBeforeAMenuOpensEndsItToo)
   // must not then wait for the user.
   AttachEditor();
   ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
-  auto* view = static_cast<window::PumpedView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+  auto* view = VstView();
   HeldMenu menu(*mSystem); // one that would stay open until the user answers
   std::atomic<bool> pressed{false}, closed{false};
   mProbes[0]->mOnPress = [&] {
@@ -1363,7 +1368,9 @@ TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
 TEST_F(VstEditor, TheHostsLastWindowCallStands)
 {
   window::HeadlessParent second(100, 50), third(100, 50);
-  const auto open = [this](window::HeadlessParent& p) { return [this, &p] { mHost.Dispatch(effEditOpen, 0, 0, p.Handle()); }; };
+  const auto open = [this](window::HeadlessParent& p) {
+    return [this, &p] { mHost.Dispatch(effEditOpen, 0, 0, p.Handle()); };
+  };
   const auto close = [this] { mHost.Dispatch(effEditClose); };
   const auto nothing = [] {};
   struct Case
@@ -1381,7 +1388,8 @@ TEST_F(VstEditor, TheHostsLastWindowCallStands)
     {"close and open; answered by an open", false, true, [&] { close(), open(second)(); }, open(third), &third},
     {"close; answered by a reopen", false, true, close, open(mParent), &mParent},
     {"open; not answered", false, true, open(second), nothing, &second},
-    {"attach; answered by an open", true, true, [&] { mVstGui->AttachSubWindow(second.Handle()); }, open(third), &third},
+    {"attach; answered by an open", true, true, [&] { mVstGui->AttachSubWindow(second.Handle()); }, open(third),
+     &third},
     {"open at a later idle; answered by an open", false, false, open(second), open(third), &third},
     {"open at a later idle; answered by a close", false, false, open(second), close, nullptr},
   };
@@ -1415,7 +1423,7 @@ TEST_F(VstEditor, TheHostsLastWindowCallStands)
     EXPECT_EQ(mVstGui->WindowIsOpen(), c.where != nullptr);
     if (c.where)
     {
-      auto* view = static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+      auto* view = VstView();
       EXPECT_EQ(view->Parent(), c.where->Handle());
     }
     else
@@ -1504,7 +1512,7 @@ TEST_F(VstEditor, AGestureHeldWhenTheHostHidesItsWindowEnds)
 {
   AttachEditor();
   ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
-  auto* view = static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+  auto* view = VstView();
   for (int i = 0; i < 3; ++i) mHost.Dispatch(effEditIdle);
   EXPECT_EQ(view->ShownQueries(), 0) << "asked with nothing held";
   mHost.ClearCalls();
@@ -1554,7 +1562,7 @@ TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
   CallLog log;
   mProbes[1]->mLog = &log;
   ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
-  auto* view = static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+  auto* view = VstView();
   for (int i = 0; i < 3; ++i) mHost.Dispatch(effEditIdle);
   EXPECT_EQ(view->ButtonQueries(), 0) << "asked with nothing held";
   for (How how : {kLetGo, kLetGoWhileHiddenAndNotIdled, kMovedBackWithNoButton, kLetGoBeforeThePressWasRead})
@@ -1612,7 +1620,7 @@ TEST_F(VstEditor, ADragHiddenThenShownWithTheButtonStillHeldTakesNothingMore)
   CallLog log;
   mProbes[1]->mLog = &log;
   ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
-  auto* view = static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
+  auto* view = VstView();
   mHost.Dispatch(effEditIdle);
   mHost.ClearCalls();
   PressAndDrag(view);

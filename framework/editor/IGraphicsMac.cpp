@@ -102,7 +102,6 @@ bool IGraphicsMac::DeferInsidePump(PendingWork::Kind kind, void* pParentWnd, boo
   mPending.parent = pParentWnd;
   mPending.removeChild = mPending.removeChild || removeChild;
   if (mEditorView) mEditorView->Retire();
-  DismissViewMenu();
   return true;
 }
 
@@ -303,12 +302,9 @@ void IGraphicsMac::OnHostIdle()
   const double now = window::System().Now();
   if (now < mNextShownLook) return;
   mNextShownLook = now + 0.05;
-  const int button = mEditorView ? mEditorView->CaptureButton() : 0;
+  const int button = mEditorView->CaptureButton();
   if (mView->IsShown() && (button == 0 || mView->IsButtonHeld(button))) return;
-  if (mEditorView)
-    mEditorView->DropCapture();
-  else
-    EndGestures();
+  mEditorView->DropCapture();
 }
 
 void IGraphicsMac::Resize(int width, int height)

@@ -126,7 +126,8 @@ private:
   struct PumpScope;
   window::TextRenderer& Text();
   // Counts the host's window call; whether it must wait for the pump running on this thread; if so, records it,
-  // and the pump hands nothing more on to the controls.
+  // and the pump hands nothing more on to the controls. The caller has taken its turn (TakeTurnToReplaceView),
+  // which ended the view's menu.
   bool DeferInsidePump(PendingWork::Kind kind, void* pParentWnd, bool removeChild);
   // Carries out the work recorded (the scope guard drains it on every way out of the pump, so the view it was
   // asked against is still the open one). Never throws.
@@ -146,7 +147,7 @@ private:
   PendingWork mPending;
   unsigned long mViewGeneration = 0; // counts the view's replacements
   unsigned long mWindowRequests = 0; // counts the host's opens, closes, attaches and removals
-  double mNextShownLook = 0; // when a held control's view may next be asked whether it is shown
+  double mNextShownLook = 0; // when a held control's view may next be asked if it is shown and its button held
   std::unique_ptr<EditorView> mEditorView;
   std::unique_ptr<window::IPlatformView> mView;
   // The view lock: guards mView's changes against a dismissal of its menu from another thread; a leaf, held

@@ -143,7 +143,8 @@ void HeadlessView::Resize(int w, int h)
 void HeadlessView::Enqueue(const ViewEvent& event)
 {
   // As a server's state, the button is down from when the press happens, not from when the view reads it.
-  if (event.kind == ViewEvent::kMouseDown && event.button > 0 && event.button < 32) mLetGo.fetch_and(~(1u << event.button));
+  if (event.kind == ViewEvent::kMouseDown && event.button > 0 && event.button < 32)
+    mLetGo.fetch_and(~(1u << event.button));
   std::lock_guard<std::mutex> guard(mQueueLock);
   mQueue.push_back(event);
 }

@@ -61,7 +61,7 @@ public:
 
   bool Present(const raster::Bitmap& picture, const Rect& r) override;
   bool IsButtonDown(int button) const override;
-  // As the view's events tell, unless ReleaseButtonElsewhere said otherwise since. Counted with ShownQueries.
+  // As the view's events tell, unless ReleaseButtonElsewhere said otherwise since. Counted by ButtonQueries.
   bool IsButtonHeld(int button) override;
   bool OpenTextField(const Rect& r, const std::string& text) override;
   void CloseTextField() override;

@@ -58,8 +58,8 @@ protected:
     process->SetEditorPort(&port);
     process->Idle();
     const size_t before = process->GestureRecords().size();
-    system.InjectMouse(process->GetGraphics()->GetWindow(),
-                       Press(window::ViewEvent::kMouseDown, TestPassThrough::kSwitchX + 2, TestPassThrough::kSwitchY + 2));
+    const int x = TestPassThrough::kSwitchX + 2, y = TestPassThrough::kSwitchY + 2;
+    system.InjectMouse(process->GetGraphics()->GetWindow(), Press(window::ViewEvent::kMouseDown, x, y));
     process->Idle();
     return before;
   }
