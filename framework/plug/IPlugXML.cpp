@@ -326,9 +326,9 @@ void IPlugXML::InitialiseParameters(IPlugBase* plug, bool /*flag*/, ParameterCal
         param->InitDouble(name, ReadOptional<double>(&element, "def"), min, max,
                           ReadOptional<double>(&element, "step"), automatable, meta, units.c_str(), shortName);
         // A value is normalised over max - min: past the double range it reads 0 or NaN, and hosts show the
-        // minimum whatever the default. Checked after Init, which can lift max past the largest double.
-        if (!std::isfinite(param->mMin) || !std::isfinite(param->mMax) || !std::isfinite(param->mMax - param->mMin))
-          ThrowInvalid("max", "parameter");
+        // minimum whatever the default. Checked after Init, which can lift max past the largest double; the span
+        // is finite only when both ends are.
+        if (!std::isfinite(param->mMax - param->mMin)) ThrowInvalid("max", "parameter");
         // A default and an end written to different numbers of digits can parse a rounding step apart; the
         // writer meant the end. Ints have no rounding step to be off by.
         if (param->mDefault < param->mMin && WithinRounding(param->mDefault, param->mMin))
