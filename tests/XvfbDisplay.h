@@ -54,8 +54,9 @@ private:
     const std::string fd = std::to_string(fds[1]);
     // -noreset: by default the server starts afresh whenever its last client leaves, and refuses connections
     // meanwhile; a test that closes its last connection and opens another would then find no display.
-    const char* argv[] = {"Xvfb",   "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
-                          "1024x768x24", nullptr};
+    // A second screen, so that a test can carry the pointer onto it; windows open on the first.
+    const char* argv[] = {"Xvfb",   "-displayfd", fd.c_str(), "-nolisten", "tcp",       "-noreset",
+                          "-screen", "0",         "1024x768x24", "-screen", "1",         "640x480x24", nullptr};
     // Found before the fork: between fork and exec the child makes only calls that are safe there.
     const std::string path = OnPath("Xvfb");
     if (path.empty())

@@ -677,17 +677,21 @@ TEST_F(X11, AGestureHeldWhenTheHostHidesItsWindowEnds)
 // With a real press (the server's implicit grab is real), a host that re-parents its window mid-drag, or unmaps
 // and maps it within one of its own events, or stops idling while it is hidden, makes the server drop the grab:
 // the release goes elsewhere and the pump may never see the window hidden. The gesture must end once the button
-// is up, or a host recording touch automation keeps the parameter touched.
+// is up, or a host recording touch automation keeps the parameter touched. A user who carries the pointer onto
+// another screen still holds the button: the gesture lasts, and the knob stays put, until the release there.
 TEST_F(X11, AGestureEndsOnceItsButtonIsUpWhereverTheReleaseWent)
 {
 #ifndef ORVANNE_HAVE_XTEST
   GTEST_SKIP() << "libXtst is not installed (scripts/install-deps --tests installs it)";
 #else
-  enum How { kReparented, kUnmappedAndMappedInOneEvent, kNotIdledWhileHidden };
+  enum How { kReparented, kUnmappedAndMappedInOneEvent, kNotIdledWhileHidden, kCarriedToAnotherScreen };
+  const char* const names[] = {"re-parented", "unmapped and mapped in one event", "not idled while hidden",
+                               "carried to another screen and let go there"};
   TestDisplay display;
   Display* d = display.Get();
   int event, error, major, minor;
   if (!XTestQueryExtension(d, &event, &error, &major, &minor)) GTEST_SKIP() << "the server has no test extension";
+  ASSERT_GE(ScreenCount(d), 2) << "the private server has one screen";
   KnobEditor knob;
   GestureRecordingPlug& plug = knob.plug;
   IGraphicsMac* gui = knob.gui;
@@ -696,9 +700,9 @@ TEST_F(X11, AGestureEndsOnceItsButtonIsUpWhereverTheReleaseWent)
     act();
     XSync(d, False);
   };
-  for (How how : {kReparented, kUnmappedAndMappedInOneEvent, kNotIdledWhileHidden})
+  for (How how : {kReparented, kUnmappedAndMappedInOneEvent, kNotIdledWhileHidden, kCarriedToAnotherScreen})
   {
-    SCOPED_TRACE(how);
+    SCOPED_TRACE(names[how]);
     plug.mHost.clear();
     plug.GetParam(1)->SetNormalized(0.5);
     // The host's window inside a top-level one at the screen's top-left corner: no window manager moves it.
@@ -731,6 +735,9 @@ TEST_F(X11, AGestureEndsOnceItsButtonIsUpWhereverTheReleaseWent)
         });
         break;
       case kNotIdledWhileHidden: user([&] { XUnmapWindow(d, parent); }); break;
+      // On another screen the pointer is nowhere on the view's, and the button is still down.
+      // (This server's test extension keeps motion on the pointer's screen; a warp carries it across.)
+      case kCarriedToAnotherScreen: user([&] { XWarpPointer(d, None, RootWindow(d, 1), 0, 0, 0, 0, 300, 200); }); break;
     }
     if (how != kNotIdledWhileHidden)
     {
@@ -741,7 +748,7 @@ TEST_F(X11, AGestureEndsOnceItsButtonIsUpWhereverTheReleaseWent)
     }
     // Let go away from the editor.
     user([&] {
-      XTestFakeMotionEvent(d, -1, 400, 300, CurrentTime);
+      if (how != kCarriedToAnotherScreen) XTestFakeMotionEvent(d, -1, 400, 300, CurrentTime);
       XTestFakeButtonEvent(d, 1, False, CurrentTime);
     });
     if (how == kNotIdledWhileHidden) user([&] { XMapWindow(d, parent); });
@@ -752,7 +759,7 @@ TEST_F(X11, AGestureEndsOnceItsButtonIsUpWhereverTheReleaseWent)
 
     // A new drag begins and ends.
     user([&] {
-      XTestFakeMotionEvent(d, -1, 60, 20, CurrentTime);
+      XWarpPointer(d, None, RootWindow(d, DefaultScreen(d)), 0, 0, 0, 0, 60, 20); // back on the editor's screen
       XTestFakeButtonEvent(d, 1, True, CurrentTime);
       XTestFakeMotionEvent(d, -1, 60, 30, CurrentTime);
       XTestFakeButtonEvent(d, 1, False, CurrentTime);

@@ -37,14 +37,15 @@ void SetClassName(Display* d, Window w, const std::string& name)
   XStoreName(d, w, name.c_str());
 }
 
-// Whether the server has the button held now (a synthetic press leaves it up).
+// Whether the server has the button held now (a synthetic press leaves it up). XQueryPointer answers False when
+// the pointer is on another screen, and fills in the buttons all the same.
 bool ButtonHeld(Display* d, Window root, unsigned button)
 {
   Window rootRet, childRet;
   int rx, ry, wx, wy;
   unsigned mask = 0;
-  if (button < 1 || button > 5 || !XQueryPointer(d, root, &rootRet, &childRet, &rx, &ry, &wx, &wy, &mask))
-    return false;
+  if (button < 1 || button > 5) return false;
+  XQueryPointer(d, root, &rootRet, &childRet, &rx, &ry, &wx, &wy, &mask);
   return (mask & (Button1Mask << (button - 1))) != 0;
 }
 
@@ -191,6 +192,9 @@ void XlibView::Handle(const XEvent& e)
     case ButtonRelease: PressOrRelease(e.xbutton, false); break;
     case MotionNotify:
     {
+      // On another screen the pointer has no place on this one: X reports it at the view's corner, and a drag
+      // would leap there.
+      if (!e.xmotion.same_screen) break;
       const unsigned held = e.xmotion.state & kAnyButtonMask;
       ViewEvent v;
       if (held & Button1Mask)
@@ -461,14 +465,13 @@ int XlibView::RunMenu(const std::vector<MenuItem>& items)
   XFreeGC(d, gc);
   XDestroyWindow(d, menu);
   // The menu took whatever releases happened while it was open: ask the server what is held now.
+  // The answer is False with the pointer on another screen; the buttons are filled in all the same.
   unsigned mask = 0;
-  if (XQueryPointer(d, root, &rootRet, &childRet, &px, &py, &wx, &wy, &mask))
-  {
-    mButtons = 0;
-    if (mask & Button1Mask) mButtons |= 1u << 1;
-    if (mask & Button2Mask) mButtons |= 1u << 2;
-    if (mask & Button3Mask) mButtons |= 1u << 3;
-  }
+  XQueryPointer(d, root, &rootRet, &childRet, &px, &py, &wx, &wy, &mask);
+  mButtons = 0;
+  if (mask & Button1Mask) mButtons |= 1u << 1;
+  if (mask & Button2Mask) mButtons |= 1u << 2;
+  if (mask & Button3Mask) mButtons |= 1u << 3;
   XSync(d, False);
   return chosen;
 }
