@@ -230,6 +230,37 @@ TEST(XmlParameters, ErrorsCarryTheDescriptionsExactTexts)
     {"<parameter name='W' type='double' def='1e400' min='1e400' max='1e400' step='1e400'/>", // max lifted past it
      "attribute max  invalid for element parameter"},
     {"<parameter name='W' type='double' min='-1e300' max='1e300'/>", "(no error)"},
+    // A law that cannot map its range: the log laws need min above zero; others are the law's fault.
+    {"<parameter name='F' type='double' max='1' law='log'/>", "attribute min  invalid for element parameter"},
+    {"<parameter name='F' type='double' min='-1' max='1' law='log'/>", "attribute min  invalid for element parameter"},
+    {"<parameter name='F' type='double' max='1' law='log2'/>", "attribute min  invalid for element parameter"},
+    {"<parameter name='F' type='double' min='-1' max='1' law='log2'/>", "attribute min  invalid for element parameter"},
+    {"<parameter name='F' type='double' max='1' law='log10'/>", "attribute min  invalid for element parameter"},
+    {"<parameter name='F' type='double' min='-1' max='1' law='log10'/>",
+     "attribute min  invalid for element parameter"},
+    // Spans past the discrete law's 2^30 steps would normalise above 1.
+    {"<parameter name='N' type='int' min='-2147483648' max='2147483647' law='discrete'/>",
+     "attribute law  invalid for element parameter"},
+    {"<parameter name='N' type='double' max='1e10' law='discrete'/>", "attribute law  invalid for element parameter"},
+    {"<parameter name='E' type='double' max='1e308' law='power10'/>", "attribute law  invalid for element parameter"},
+    // Spans whose reciprocal overflows.
+    {"<parameter name='S' type='double' max='1e-309' law='db'/>", "attribute law  invalid for element parameter"},
+    {"<parameter name='S' type='double' max='1e-309' law='square'/>", "attribute law  invalid for element parameter"},
+    // Ranges each law maps, some near the edges above; 10^400 is never formed, and ints are linear by default.
+    {"<parameter name='N' type='int' min='-2147483648' max='2147483647'/>", "(no error)"},
+    {"<parameter name='L' type='double' min='-1e300' max='1e300' law='linear'/>", "(no error)"},
+    {"<parameter name='L' type='double' def='1' min='1e-300' max='1e300' law='log'/>", "(no error)"},
+    {"<parameter name='L' type='double' def='0.01' min='0.01' max='2' law='log2'/>", "(no error)"},
+    {"<parameter name='L' type='double' def='0.1' min='0.1' max='100' law='log10'/>", "(no error)"},
+    {"<parameter name='E' type='double' min='-1e300' max='1e300' law='exp'/>", "(no error)"},
+    {"<parameter name='E' type='double' max='2000' law='power2'/>", "(no error)"},
+    {"<parameter name='E' type='double' max='400' law='power10'/>", "(no error)"},
+    {"<parameter name='E' type='double' max='1e307' law='power10'/>", "(no error)"},
+    {"<parameter name='N' type='int' max='1073741824' law='discrete'/>", "(no error)"},
+    {"<parameter name='C' type='double' max='1' law='custom'/>", "(no error)"},
+    {"<parameter name='S' type='double' max='1e-300' law='square'/>", "(no error)"},
+    {"<parameter name='S' type='double' def='-60' min='-60' max='0' law='db'/>", "(no error)"},
+    {"<parameter name='S' type='double' max='1' law='standard'/>", "(no error)"},
   };
   for (const Row& row : inlineRows)
     EXPECT_EQ(row.message, ErrorOf(WriteTempXml("row.xml", std::string("<e>") + row.source + "</e>"))) << row.source;

@@ -205,6 +205,21 @@ bool WithinRounding(double value, double end)
 {
   return std::fabs(value - end) <= 1e-9 * std::max(std::fabs(value), std::fabs(end));
 }
+
+// Whether the parameter's law maps its range both ways, asked of the law itself: each law fails in its own way
+// (the logarithm of an end at or below zero, a step count capped below the span, a power or a reciprocal past
+// the double range), and hosts then get NaN, infinity or a normalised value past 1.
+bool LawMapsRange(const IParam& param)
+{
+  for (const double value : {param.mMin, param.mMax, param.mDefault})
+  {
+    const double n = param.GetNormalized(value);
+    if (!(n >= 0.0 && n <= 1.0)) return false;
+  }
+  for (const double n : {0.0, 0.5, 1.0})
+    if (!std::isfinite(param.FromNormalized(n))) return false;
+  return true;
+}
 } // namespace
 
 bool IPlugXML::ElementList::VisitEnter(const TiXmlElement& element, const TiXmlAttribute*)
@@ -347,6 +362,14 @@ void IPlugXML::InitialiseParameters(IPlugBase* plug, bool /*flag*/, ParameterCal
 
     // After Init, so that the law's constants are computed for the final range.
     if (element.Attribute("law")) param->SetParamLaw((EParamLaw)LawFromWord(element.Attribute("law")));
+    // Checked whether or not the element wrote a law: Init keeps one the plug set before. The log laws need a
+    // range above zero, so there min is what to change; any other range here has a finite span, which a linear
+    // law maps, so a law the element wrote is at fault, and without one the range is.
+    if (!LawMapsRange(*param))
+    {
+      const bool logLaw = param->mLaw == kLawLog || param->mLaw == kLawLog2 || param->mLaw == kLawLog10;
+      ThrowInvalid(logLaw && param->mMin <= 0.0 ? "min" : element.Attribute("law") ? "law" : "max", "parameter");
+    }
 
     for (const TiXmlElement* display = element.FirstChildElement("display"); display;
          display = display->NextSiblingElement("display"))
