@@ -1612,6 +1612,68 @@ TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
   EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
 }
 
+// On a slow remote display each question about the window or the pointer is a round trip: a look that costs
+// 80 ms must not come at every idle, or the host's GUI thread waits on the display for the whole drag. A
+// release elsewhere still ends the gesture within a bounded number of idles, and a new press held across the
+// looks that follow is not taken for another release elsewhere.
+TEST_F(VstEditor, ASlowDisplayPaysForTheLookOnlyNowAndThen)
+{
+  AttachEditor();
+  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+  auto* view = VstView();
+  mHost.Dispatch(effEditIdle);
+  mSystem->SetQuestionCost(0.04); // a look asks two questions: 80 ms
+  mHost.ClearCalls();
+  PressAndDrag(view);
+  ASSERT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
+  // The host idles every 20 ms for 2 s of its own time; what the looks took comes on top.
+  const double start = mSystem->Now();
+  const int asked = view->ShownQueries();
+  for (int i = 0; i < 100; ++i)
+  {
+    mSystem->Advance(0.02);
+    mHost.Dispatch(effEditIdle);
+  }
+  const int looks = view->ShownQueries() - asked;
+  const double looking = 0.08 * looks, elapsed = mSystem->Now() - start;
+  EXPECT_GE(looks, 2) << "the button was never looked at";
+  EXPECT_LE(looking, 0.25 * elapsed) << looks << " looks took " << looking << " s of " << elapsed << " s";
+  EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 0);
+
+  mSystem->ReleaseButtonElsewhere(ViewEvent::kLeft);
+  int idles = 0;
+  while (mHost.CountCalls(audioMasterEndEdit) == 0 && idles < 1000)
+  {
+    mSystem->Advance(0.02);
+    mHost.Dispatch(effEditIdle);
+    ++idles;
+  }
+  EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
+  EXPECT_LE(idles, 20) << "the gesture ended only after " << idles << " idles";
+
+  // A new press, held across several looks, then let go over the view.
+  PressAndDrag(view);
+  const int before = view->ShownQueries();
+  for (int i = 0; i < 50; ++i)
+  {
+    mSystem->Advance(0.02);
+    mHost.Dispatch(effEditIdle);
+  }
+  EXPECT_GE(view->ShownQueries() - before, 2);
+  EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 2);
+  EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1) << "a held press was ended";
+  mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseUp, 25, 1));
+  mHost.Dispatch(effEditIdle);
+  EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 2);
+
+  // With nothing held, an idle asks nothing, however slow the display.
+  const int idle = view->ShownQueries() + view->ButtonQueries();
+  mSystem->Advance(1.0);
+  mHost.Dispatch(effEditIdle);
+  EXPECT_EQ(view->ShownQueries() + view->ButtonQueries(), idle);
+  EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
+}
+
 // Hidden mid-drag and shown again with the button still held: the gesture ended when the pump saw the window
 // hidden, so the drag and release that follow reach nothing: no release without a press, no drag without a begin.
 TEST_F(VstEditor, ADragHiddenThenShownWithTheButtonStillHeldTakesNothingMore)

@@ -12,6 +12,7 @@
 #include "plug/IPlugResources.h"
 #include "plug/ModuleFolder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -291,20 +292,23 @@ void IGraphicsMac::OnHostIdle()
   // A held control whose window went with the host's never hears its release; nor does one whose window the
   // host hid (a window manager's close) or re-parented, since the server then drops its grab and sends the
   // release elsewhere, and the window may be shown again before anyone looks. Whether the view is shown and
-  // the button still held cost round trips, so they are asked only while a control is held, at most every
-  // 50 ms, and only as often as the host idles.
+  // the button still held cost round trips, so they are asked only while a control is held, and only as often
+  // as the host idles. The next look waits 50 ms from the end of the last, or four times as long as that look
+  // took: on a slow remote display the looks then keep to a fifth of the host's GUI thread.
   if (mView->IsGone())
   {
     EndGestures();
     return;
   }
   if (mMouseCapture < 0) return;
-  const double now = window::System().Now();
-  if (now < mNextShownLook) return;
-  mNextShownLook = now + 0.05;
+  window::IWindowSystem& system = window::System();
+  const double start = system.Now();
+  if (start < mNextShownLook) return;
   const int button = mEditorView->CaptureButton();
-  if (mView->IsShown() && (button == 0 || mView->IsButtonHeld(button))) return;
-  mEditorView->DropCapture();
+  const bool held = mView->IsShown() && (button == 0 || mView->IsButtonHeld(button));
+  const double end = system.Now();
+  mNextShownLook = end + std::max(0.05, 4.0 * (end - start));
+  if (!held) mEditorView->DropCapture();
 }
 
 void IGraphicsMac::Resize(int width, int height)

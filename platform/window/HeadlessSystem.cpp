@@ -98,6 +98,7 @@ bool HeadlessView::Present(const raster::Bitmap& picture, const Rect& r)
 bool HeadlessView::IsShown()
 {
   ++mShownQueries;
+  mSystem.AnswerQuestion();
   return !mParent || HeadlessParent::IsShown(mParent);
 }
 
@@ -109,6 +110,7 @@ bool HeadlessView::IsButtonDown(int button) const
 bool HeadlessView::IsButtonHeld(int button)
 {
   ++mButtonQueries;
+  mSystem.AnswerQuestion();
   return IsButtonDown(button) && (mLetGo & (1u << button)) == 0;
 }
 
@@ -288,6 +290,18 @@ void HeadlessSystem::ScriptPanelAnswer(const std::string& path)
   mPanelAnswers.push_back(path);
 }
 
+void HeadlessSystem::SetQuestionCost(double seconds)
+{
+  std::lock_guard<std::mutex> guard(mLock);
+  mQuestionCost = seconds;
+}
+
+void HeadlessSystem::AnswerQuestion()
+{
+  std::lock_guard<std::mutex> guard(mLock);
+  mNow += mQuestionCost;
+}
+
 void HeadlessSystem::RefuseCursorHide(bool refuse)
 {
   std::lock_guard<std::mutex> guard(mLock);
@@ -383,6 +397,7 @@ void HeadlessSystem::Reset()
   mUrls.clear();
   mPanelTitles.clear();
   mRefuseHide = false;
+  mQuestionCost = 0;
   mCursorHidden = false;
   mCursorX = mCursorY = 0;
 }

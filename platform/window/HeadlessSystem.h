@@ -149,6 +149,9 @@ public:
   void ScriptPanelAnswer(const std::string& path);
   // Whether the system refuses to hide the cursor from now on.
   void RefuseCursorHide(bool refuse);
+  // Each question a view asks of its window or the pointer (IsShown, IsButtonHeld) moves the clock on by this
+  // much, as a round trip to a slow remote display takes time; no tick fires on the way. Reset sets it to 0.
+  void SetQuestionCost(double seconds);
   void SetCursorLocation(int x, int y);
 
   // What was asked, in order.
@@ -198,6 +201,7 @@ private:
   void Register(HeadlessView* v);
   void Unregister(HeadlessView* v);
   void NoteWindowWork();
+  void AnswerQuestion();
 
   std::mutex mLock;
   double mNow = 0;
@@ -214,6 +218,7 @@ private:
   std::vector<std::string> mUrls;
   std::vector<std::string> mPanelTitles;
   bool mRefuseHide = false;
+  double mQuestionCost = 0;
   bool mCursorHidden = false;
   int mCursorX = 0, mCursorY = 0;
 };
