@@ -1367,67 +1367,92 @@ TEST_F(VstEditor, ACloseTheHostAsksFromInsideThePumpLandsWhenThePumpReturns)
 // answers 0, so the plug hears one opening for each open that did.
 TEST_F(VstEditor, TheHostsLastWindowCallStands)
 {
-  window::HeadlessParent second(100, 50), third(100, 50);
-  const auto open = [this](window::HeadlessParent& p) {
-    return [this, &p] { mHost.Dispatch(effEditOpen, 0, 0, p.Handle()); };
-  };
-  const auto close = [this] { mHost.Dispatch(effEditClose); };
-  const auto nothing = [] {};
+  // The host's window calls, on the first window it opened the editor in, a second and a third.
+  enum Call { kNothing, kOpenSecond, kOpenThird, kClose, kCloseAndOpenSecond, kReopen, kAttachSecond };
+  enum Where { kClosed, kFirst, kSecond, kThird };
   struct Case
   {
     const char* name;
-    bool attached;                // the editor starts in a child window of the first window
-    bool atBegin;                 // the first call answers the begin-edit, inside the pump; else it comes later
-    std::function<void()> first;  // the host's window call while the gesture is held
-    std::function<void()> atEnd;  // its answer to the end-edit
-    window::HeadlessParent* where; // where the view ends up; null: closed
+    bool attached; // the editor starts in a child window of the first window
+    bool atBegin;  // the first call answers the begin-edit, inside the pump; else it comes at a later idle
+    Call first;    // the host's window call while the gesture is held
+    Call atEnd;    // its answer to the end-edit
+    Where where;   // where the view ends up
   };
   const Case cases[] = {
-    {"open; answered by an open", false, true, open(second), open(third), &third},
-    {"open; answered by a close", false, true, open(second), close, nullptr},
-    {"close and open; answered by an open", false, true, [&] { close(), open(second)(); }, open(third), &third},
-    {"close; answered by a reopen", false, true, close, open(mParent), &mParent},
-    {"open; not answered", false, true, open(second), nothing, &second},
-    {"attach; answered by an open", true, true, [&] { mVstGui->AttachSubWindow(second.Handle()); }, open(third),
-     &third},
-    {"open at a later idle; answered by an open", false, false, open(second), open(third), &third},
-    {"open at a later idle; answered by a close", false, false, open(second), close, nullptr},
+    {"open; answered by an open", false, true, kOpenSecond, kOpenThird, kThird},
+    {"open; answered by a close", false, true, kOpenSecond, kClose, kClosed},
+    {"close and open; answered by an open", false, true, kCloseAndOpenSecond, kOpenThird, kThird},
+    {"close; answered by a reopen", false, true, kClose, kReopen, kFirst},
+    {"open; not answered", false, true, kOpenSecond, kNothing, kSecond},
+    {"attach; answered by an open", true, true, kAttachSecond, kOpenThird, kThird},
+    {"open at a later idle; answered by an open", false, false, kOpenSecond, kOpenThird, kThird},
+    {"open at a later idle; answered by a close", false, false, kOpenSecond, kClose, kClosed},
+    {"attach at a later idle; answered by an open", true, false, kAttachSecond, kOpenThird, kThird},
   };
-  AttachEditor();
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
+    // A clean start: a row that fails leaves nothing for the next.
+    mHost.Close();
+    NewInstance();
+    AttachEditor();
+    window::HeadlessParent first(100, 50), second(100, 50), third(100, 50);
+    intptr_t opened = -1; // what the host's last effEditOpen answered
+    const auto call = [&](Call what) {
+      switch (what)
+      {
+        case kNothing: break;
+        case kOpenSecond: opened = mHost.Dispatch(effEditOpen, 0, 0, second.Handle()); break;
+        case kOpenThird: opened = mHost.Dispatch(effEditOpen, 0, 0, third.Handle()); break;
+        case kClose: mHost.Dispatch(effEditClose); break;
+        case kCloseAndOpenSecond:
+          mHost.Dispatch(effEditClose);
+          opened = mHost.Dispatch(effEditOpen, 0, 0, second.Handle());
+          break;
+        case kReopen: opened = mHost.Dispatch(effEditOpen, 0, 0, first.Handle()); break;
+        case kAttachSecond: mVstGui->AttachSubWindow(second.Handle()); break;
+      }
+    };
+    window::HeadlessParent* const where[] = {nullptr, &first, &second, &third};
     if (c.attached)
-      mVstGui->AttachSubWindow(mParent.Handle());
+      mVstGui->AttachSubWindow(first.Handle());
     else
-      ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+      ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, first.Handle()), 1);
+    ASSERT_TRUE(mVstGui->WindowIsOpen());
     mHost.Dispatch(effEditIdle);
     mHost.ClearCalls();
     const int opens = mVstPlug->mGuiOpens;
     bool answered = false;
-    mHost.SetOnCall([&](const HostCall& call) {
-      if (call.opcode == audioMasterBeginEdit && c.atBegin) c.first();
-      if (call.opcode == audioMasterEndEdit && !answered) answered = true, c.atEnd();
+    mHost.SetOnCall([&](const HostCall& hc) {
+      if (hc.opcode == audioMasterBeginEdit && c.atBegin) call(c.first);
+      if (hc.opcode == audioMasterEndEdit && !answered) answered = true, call(c.atEnd);
     });
     PressAndDrag(mVstGui->GetWindow());
     if (!c.atBegin)
     {
-      EXPECT_EQ(mHost.Dispatch(effEditOpen, 0, 0, second.Handle()), 0) << "an open that did not happen succeeded";
-      EXPECT_EQ(mVstPlug->mGuiOpens - opens, c.where ? 1 : 0) << "the plug heard of an opening that did not happen";
+      opened = -1;
+      call(c.first);
+      if (c.first == kOpenSecond)
+      {
+        EXPECT_EQ(opened, 0) << "an open that did not happen succeeded";
+      }
+      EXPECT_EQ(mVstPlug->mGuiOpens - opens, c.where != kClosed ? 1 : 0)
+        << "the plug heard of an opening that did not happen";
     }
     mHost.SetOnCall(nullptr);
     EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
     EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
-    EXPECT_EQ(mSystem->Views().size(), c.where ? 1u : 0u) << "a view outlived the host's last call";
+    EXPECT_EQ(mSystem->Views().size(), c.where != kClosed ? 1u : 0u) << "a view outlived the host's last call";
     EXPECT_TRUE(mSystem->LastChildFrame().Empty()) << "a child window outlived the host's last call";
-    EXPECT_EQ(mVstGui->WindowIsOpen(), c.where != nullptr);
-    if (c.where)
+    EXPECT_EQ(mVstGui->WindowIsOpen(), c.where != kClosed);
+    if (c.where != kClosed)
     {
-      auto* view = VstView();
-      EXPECT_EQ(view->Parent(), c.where->Handle());
+      ASSERT_TRUE(mVstGui->WindowIsOpen());
+      EXPECT_EQ(VstView()->Parent(), where[c.where]->Handle());
     }
     else
-      ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+      ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, first.Handle()), 1);
 
     // A new drag begins and ends.
     DragStartToEnd(mVstGui->GetWindow());
@@ -1469,9 +1494,10 @@ TEST_F(VstEditor, AnAttachToNoWindowFromInsideThePumpChangesNothing)
 TEST_F(VstEditor, AGestureHeldWhenTheEditorGoesEnds)
 {
   enum How { kEditClose, kEffClose, kParentDestroyed };
+  const char* const names[] = {"effEditClose", "effClose", "the host's window destroyed"};
   for (How how : {kEditClose, kEffClose, kParentDestroyed})
   {
-    SCOPED_TRACE(how);
+    SCOPED_TRACE(names[how]);
     if (how != kEditClose) NewInstance(); // each case closes its instance; the first has the fixture's
     AttachEditor();
     auto parent = std::make_unique<window::HeadlessParent>(100, 50);
@@ -1558,18 +1584,22 @@ TEST_F(VstEditor, AGestureHeldWhenTheHostHidesItsWindowEnds)
 TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
 {
   enum How { kLetGo, kLetGoWhileHiddenAndNotIdled, kMovedBackWithNoButton, kLetGoBeforeThePressWasRead };
-  AttachEditor();
-  CallLog log;
-  mProbes[1]->mLog = &log;
-  ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
-  auto* view = VstView();
-  for (int i = 0; i < 3; ++i) mHost.Dispatch(effEditIdle);
-  EXPECT_EQ(view->ButtonQueries(), 0) << "asked with nothing held";
+  const char* const names[] = {"let go elsewhere", "let go while hidden, shown again before an idle",
+                               "moved back with no button held", "let go before the press was read"};
   for (How how : {kLetGo, kLetGoWhileHiddenAndNotIdled, kMovedBackWithNoButton, kLetGoBeforeThePressWasRead})
   {
-    SCOPED_TRACE(how);
+    SCOPED_TRACE(names[how]);
+    // A clean start: a row that fails leaves nothing for the next.
+    mHost.Close();
+    NewInstance();
+    AttachEditor();
+    CallLog log;
+    mProbes[1]->mLog = &log;
+    ASSERT_EQ(mHost.Dispatch(effEditOpen, 0, 0, mParent.Handle()), 1);
+    auto* view = VstView();
+    for (int i = 0; i < 3; ++i) mHost.Dispatch(effEditIdle);
+    EXPECT_EQ(view->ButtonQueries(), 0) << "asked with nothing held";
     mHost.ClearCalls();
-    log.clear();
     if (how == kLetGoBeforeThePressWasRead)
     {
       mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
@@ -1599,17 +1629,27 @@ TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("up", 0) == 0; }), 0)
       << "a release that never came reached the control";
 
-    // A new drag begins and ends.
-    DragStartToEnd(view);
+    // A new drag, held across looks, begins and ends at its own release.
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 20));
+    for (int i = 0; i < 3; ++i)
+    {
+      mSystem->Advance(0.05);
+      mHost.Dispatch(effEditIdle);
+    }
     EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 2);
+    EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1) << "a new press was ended while held";
+    mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseUp, 25, 20));
+    mHost.Dispatch(effEditIdle);
     EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), "drag 25,20 L"), 1);
+
+    const int asked = view->ButtonQueries();
+    mSystem->Advance(0.1);
+    mHost.Dispatch(effEditIdle);
+    EXPECT_EQ(view->ButtonQueries(), asked) << "asked with nothing held";
+    EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
   }
-  const int asked = view->ButtonQueries();
-  mSystem->Advance(0.1);
-  mHost.Dispatch(effEditIdle);
-  EXPECT_EQ(view->ButtonQueries(), asked);
-  EXPECT_EQ(mHost.Dispatch(effEditClose), 1);
 }
 
 // On a slow remote display each question about the window or the pointer is a round trip: a look that costs

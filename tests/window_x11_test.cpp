@@ -45,6 +45,15 @@
 
 namespace {
 
+#ifdef ORVANNE_HAVE_XTEST
+// Whether the server takes made-up input, as real presses and moves.
+bool HasTestExtension(Display* d)
+{
+  int event, error, major, minor;
+  return XTestQueryExtension(d, &event, &error, &major, &minor);
+}
+#endif
+
 // The test plug-in's picture as the command-line host makes it (no display), as RGB.
 std::vector<unsigned> Screenshot(int& w, int& h)
 {
@@ -443,8 +452,7 @@ TEST_F(X11, AMenuChosenByAClickOutsideTheEditorStillEndsThePressThatOpenedIt)
 #else
   TestDisplay display;
   Display* d = display.Get();
-  int event, error, major, minor;
-  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) GTEST_SKIP() << "the server has no test extension";
+  if (!HasTestExtension(d)) GTEST_SKIP() << "the server has no test extension";
   const Window parent = display.TopLevel(100, 40); // at the screen's top-left corner: no window manager moves it
   GestureRecordingPlug plug;
   plug.GetParam(1)->InitEnum("mode", 0, 5, true, false, "", "");
@@ -689,8 +697,7 @@ TEST_F(X11, AGestureEndsOnceItsButtonIsUpWhereverTheReleaseWent)
                                "carried to another screen and let go there"};
   TestDisplay display;
   Display* d = display.Get();
-  int event, error, major, minor;
-  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) GTEST_SKIP() << "the server has no test extension";
+  if (!HasTestExtension(d)) GTEST_SKIP() << "the server has no test extension";
   ASSERT_GE(ScreenCount(d), 2) << "the private server has one screen";
   KnobEditor knob;
   GestureRecordingPlug& plug = knob.plug;
@@ -802,6 +809,39 @@ TEST_F(X11, APressAnotherProgramSentIsHeldUntilItsReleaseComes)
   XDestroyWindow(d, parent);
   XSync(d, False);
   EXPECT_EQ(TestDisplay::Errors(), 0);
+}
+
+// The server answers a question after every event it sent before: a release already on its way to the view,
+// not yet read, finds the button up by the server's account. The view still counts it held, so the look does
+// not end the gesture; the next pump gives the control its real release.
+TEST_F(X11, AReleaseOnItsWayToTheViewCountsTheButtonHeldUntilItIsRead)
+{
+#ifndef ORVANNE_HAVE_XTEST
+  GTEST_SKIP() << "libXtst is not installed (scripts/install-deps --tests installs it)";
+#else
+  TestDisplay display;
+  Display* d = display.Get();
+  if (!HasTestExtension(d)) GTEST_SKIP() << "the server has no test extension";
+  KnobEditor knob;
+  const Window parent = display.TopLevel(100, 40);
+  ASSERT_NE(knob.gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
+  knob.gui->OnHostIdle();
+  XWarpPointer(d, None, RootWindow(d, DefaultScreen(d)), 0, 0, 0, 0, 50, 20);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XTestFakeMotionEvent(d, -1, 50, 10, CurrentTime);
+  XSync(d, False);
+  ASSERT_TRUE(PumpUntil([&] { knob.gui->OnHostIdle(); }, [&] { return knob.Count("begin 1") == 1; }));
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XSync(d, False); // the server has sent the release; the view has not read it
+  auto* view = static_cast<window::IPlatformView*>(knob.gui->GetWindow());
+  EXPECT_TRUE(view->IsButtonHeld(1)) << "a release on its way was taken for one that went elsewhere";
+  knob.gui->OnHostIdle();
+  EXPECT_EQ(knob.Count("end 1"), 1);
+  knob.gui->CloseWindow();
+  XDestroyWindow(d, parent);
+  XSync(d, False);
+  EXPECT_EQ(TestDisplay::Errors(), 0);
+#endif
 }
 
 TEST_F(X11, ViewsTickByTheClockTheyAreGivenWithoutBursts)
