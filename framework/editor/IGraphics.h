@@ -3,7 +3,7 @@
 // its editor once it is attached and deletes it with itself.
 //
 // The editor's threading rule, which every other header points to.
-// - Which thread is the editor's: the last to claim it: a pump (OnHostIdle), an open, a tick's hand-over
+// - Which thread is the editor's: the last to claim it, be it a pump (OnHostIdle), an open, a tick's hand-over
 //   (ApplyPendingParameters), or the RTAS adapter's open, idle and draw, which hand over pending changes; before
 //   any claim, the thread that built it. The controls, the view and its events are touched there alone, but for a
 //   close from another thread (and the close an attach begins with), which, under the editor's lock, stops and
@@ -24,7 +24,8 @@
 //   thread or a closing one, under the editor's lock and never under the plug mutex. A host answering them may
 //   wait for another thread's audio or parameter calls, but not for its editor calls, which wait for that lock.
 //   A window call it makes on hearing the end of a gesture that a close, open, attach or remove ended (outside
-//   the pump) is carried out at once and stands: the call whose close ended the gesture does nothing more.
+//   the pump) is carried out at once and stands: the call whose close ended the gesture does nothing more,
+//   except that a remove or an attach then destroys the old child window it took out before its close.
 // - Window work asked for inside the pump: a close, open, attach or remove the host asks for from inside the pump,
 //   on the pump's thread, waits until the outermost pump is left, however it is left; from then on the pump hands
 //   nothing more to the controls.

@@ -60,7 +60,7 @@ public:
   // The window went away under the view (its parent was destroyed): nothing more is drawn or presented.
   virtual bool IsGone() const = 0;
   // Whether the view can be seen: false once it is gone, or its window or an ancestor is unmapped (a host
-  // hiding its window). May ask the window system (on X, XGetWindowAttributes: two round trips).
+  // hiding its window). May ask the window system (on X, XGetWindowAttributes: one round trip).
   virtual bool IsShown() = 0;
   // The window system's own handle (an X window id), or null.
   virtual void* NativeHandle() = 0;
