@@ -74,7 +74,8 @@ public:
     return out;
   }
   // A synthetic ButtonPress, ButtonRelease or MotionNotify (a drag with the first button held) at x, y.
-  void Pointer(Window w, int type, int x, int y, unsigned button = Button1)
+  // Sent as another program would; one may leave same_screen unset.
+  void Pointer(Window w, int type, int x, int y, unsigned button = Button1, bool sameScreen = true)
   {
     XEvent e{};
     e.xbutton.type = type;
@@ -84,7 +85,7 @@ public:
     e.xbutton.x = x;
     e.xbutton.y = y;
     e.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
-    e.xbutton.same_screen = True;
+    e.xbutton.same_screen = sameScreen;
     if (type == MotionNotify)
       e.xmotion.is_hint = NotifyNormal;
     else

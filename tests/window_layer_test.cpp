@@ -1398,21 +1398,21 @@ TEST_F(VstEditor, TheHostsLastWindowCallStands)
     NewInstance();
     AttachEditor();
     window::HeadlessParent first(100, 50), second(100, 50), third(100, 50);
-    intptr_t opened = -1; // what the host's last effEditOpen answered
-    const auto call = [&](Call what) {
+    // What the call's effEditOpen answered; -1 for a call without one.
+    const auto call = [&](Call what) -> intptr_t {
       switch (what)
       {
         case kNothing: break;
-        case kOpenSecond: opened = mHost.Dispatch(effEditOpen, 0, 0, second.Handle()); break;
-        case kOpenThird: opened = mHost.Dispatch(effEditOpen, 0, 0, third.Handle()); break;
+        case kOpenSecond: return mHost.Dispatch(effEditOpen, 0, 0, second.Handle());
+        case kOpenThird: return mHost.Dispatch(effEditOpen, 0, 0, third.Handle());
         case kClose: mHost.Dispatch(effEditClose); break;
         case kCloseAndOpenSecond:
           mHost.Dispatch(effEditClose);
-          opened = mHost.Dispatch(effEditOpen, 0, 0, second.Handle());
-          break;
-        case kReopen: opened = mHost.Dispatch(effEditOpen, 0, 0, first.Handle()); break;
+          return mHost.Dispatch(effEditOpen, 0, 0, second.Handle());
+        case kReopen: return mHost.Dispatch(effEditOpen, 0, 0, first.Handle());
         case kAttachSecond: mVstGui->AttachSubWindow(second.Handle()); break;
       }
+      return -1;
     };
     window::HeadlessParent* const where[] = {nullptr, &first, &second, &third};
     if (c.attached)
@@ -1424,15 +1424,15 @@ TEST_F(VstEditor, TheHostsLastWindowCallStands)
     mHost.ClearCalls();
     const int opens = mVstPlug->mGuiOpens;
     bool answered = false;
+    intptr_t answer = -1;
     mHost.SetOnCall([&](const HostCall& hc) {
       if (hc.opcode == audioMasterBeginEdit && c.atBegin) call(c.first);
-      if (hc.opcode == audioMasterEndEdit && !answered) answered = true, call(c.atEnd);
+      if (hc.opcode == audioMasterEndEdit && !answered) answered = true, answer = call(c.atEnd);
     });
     PressAndDrag(mVstGui->GetWindow());
     if (!c.atBegin)
     {
-      opened = -1;
-      call(c.first);
+      const intptr_t opened = call(c.first);
       if (c.first == kOpenSecond)
       {
         EXPECT_EQ(opened, 0) << "an open that did not happen succeeded";
@@ -1441,6 +1441,10 @@ TEST_F(VstEditor, TheHostsLastWindowCallStands)
         << "the plug heard of an opening that did not happen";
     }
     mHost.SetOnCall(nullptr);
+    if (c.atEnd == kOpenThird || c.atEnd == kReopen)
+    {
+      EXPECT_EQ(answer, 1) << "the host's answering open failed";
+    }
     EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
     EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
     EXPECT_EQ(mSystem->Views().size(), c.where != kClosed ? 1u : 0u) << "a view outlived the host's last call";

@@ -604,6 +604,15 @@ TEST_F(X11, APresetMenuGoesWithItsEditorsWindowAndNothingIsChosenInIt)
   EXPECT_EQ(TestDisplay::Errors(), 0);
 }
 
+// How long pumping took until `done` (at most 10 s). The look at a held control waits longer after a slow look,
+// and a loaded machine makes any look slow: bounds on what a user would notice are in seconds, not in idles.
+double SecondsToPump(const std::function<void()>& step, const std::function<bool()>& done)
+{
+  const auto start = std::chrono::steady_clock::now();
+  PumpUntil(step, done);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // An editor of one knob over the whole of it, on parameter 1, whose plug records what the host hears.
 struct KnobEditor
 {
@@ -661,9 +670,8 @@ TEST_F(X11, AGestureHeldWhenTheHostHidesItsWindowEnds)
 
     XUnmapWindow(d, c.ancestor ? top : parent);
     XSync(d, False);
-    int idles = 0;
-    EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(), ++idles; }, [&] { return count("end 1") == 1; }));
-    EXPECT_LE(idles, 20) << "the gesture ended only after " << idles << " idles";
+    const double took = SecondsToPump([&] { gui->OnHostIdle(); }, [&] { return count("end 1") == 1; });
+    EXPECT_LT(took, 2.0) << "the gesture ended only " << took << " s after the hide";
     EXPECT_EQ(plug.GetParam(1)->GetNormalized(), held);
 
     // Shown again, a new drag begins and ends.
@@ -759,9 +767,8 @@ TEST_F(X11, AGestureEndsOnceItsButtonIsUpWhereverTheReleaseWent)
       XTestFakeButtonEvent(d, 1, False, CurrentTime);
     });
     if (how == kNotIdledWhileHidden) user([&] { XMapWindow(d, parent); });
-    int idles = 0;
-    EXPECT_TRUE(PumpUntil([&] { gui->OnHostIdle(), ++idles; }, [&] { return count("end 1") == 1; }));
-    EXPECT_LE(idles, 20) << "the gesture ended only after " << idles << " idles";
+    const double took = SecondsToPump([&] { gui->OnHostIdle(); }, [&] { return count("end 1") == 1; });
+    EXPECT_LT(took, 2.0) << "the gesture ended only " << took << " s after the release";
     EXPECT_EQ(plug.GetParam(1)->GetNormalized(), held);
 
     // A new drag begins and ends.
@@ -785,7 +792,7 @@ TEST_F(X11, AGestureEndsOnceItsButtonIsUpWhereverTheReleaseWent)
 
 // A host or bridge that hands the editor its presses with XSendEvent: the server never saw the press, so neither
 // its state nor a real pointer move without a button tells that the button is up. The gesture lasts until the
-// release the host sends.
+// release the host sends, and its drags move the knob even when it leaves same_screen unset.
 TEST_F(X11, APressAnotherProgramSentIsHeldUntilItsReleaseComes)
 {
   TestDisplay display;
@@ -795,9 +802,12 @@ TEST_F(X11, APressAnotherProgramSentIsHeldUntilItsReleaseComes)
   ASSERT_NE(knob.gui->OpenWindow(reinterpret_cast<void*>((uintptr_t)parent)), nullptr);
   const Window view = display.OnlyChild(parent);
   knob.gui->OnHostIdle();
+  const double before = knob.plug.GetParam(1)->GetNormalized();
   display.Pointer(view, ButtonPress, 50, 20);
-  display.Pointer(view, MotionNotify, 50, 10);
-  ASSERT_TRUE(PumpUntil([&] { knob.gui->OnHostIdle(); }, [&] { return knob.Count("begin 1") == 1; }));
+  display.Pointer(view, MotionNotify, 50, 10, Button1, false); // a sender that leaves same_screen unset
+  ASSERT_TRUE(PumpUntil([&] { knob.gui->OnHostIdle(); },
+                        [&] { return knob.Count("begin 1") == 1 && knob.plug.GetParam(1)->GetNormalized() != before; }))
+    << "a sent drag moved nothing";
   XWarpPointer(d, None, view, 0, 0, 0, 0, 30, 30); // a real move over the view, no button held
   XSync(d, False);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(120);

@@ -242,6 +242,9 @@ TEST(XmlParameters, ErrorsCarryTheDescriptionsExactTexts)
     {"<parameter name='N' type='int' min='-2147483648' max='2147483647' law='discrete'/>",
      "attribute law  invalid for element parameter"},
     {"<parameter name='N' type='double' max='1e10' law='discrete'/>", "attribute law  invalid for element parameter"},
+    // Kinds with no min to write: the law is what to change.
+    {"<parameter name='B' type='bool' law='log'/>", "attribute law  invalid for element parameter"},
+    {"<parameter name='M' type='enum' max='3' law='log10'/>", "attribute law  invalid for element parameter"},
     {"<parameter name='E' type='double' max='1e308' law='power10'/>", "attribute law  invalid for element parameter"},
     // Spans whose reciprocal overflows.
     {"<parameter name='S' type='double' max='1e-309' law='db'/>", "attribute law  invalid for element parameter"},
@@ -260,6 +263,9 @@ TEST(XmlParameters, ErrorsCarryTheDescriptionsExactTexts)
     {"<parameter name='C' type='double' max='1' law='custom'/>", "(no error)"},
     {"<parameter name='S' type='double' max='1e-300' law='square'/>", "(no error)"},
     {"<parameter name='S' type='double' def='-60' min='-60' max='0' law='db'/>", "(no error)"},
+    // Ranges whose maximum the dB law rounds an ulp past 1.
+    {"<parameter name='S' type='double' def='-20' min='-100' max='0' law='db'/>", "(no error)"},
+    {"<parameter name='S' type='double' def='-1.2' min='-1.2' max='-1.17' law='db'/>", "(no error)"},
     {"<parameter name='S' type='double' max='1' law='standard'/>", "(no error)"},
   };
   for (const Row& row : inlineRows)

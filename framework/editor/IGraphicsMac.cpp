@@ -294,7 +294,8 @@ void IGraphicsMac::OnHostIdle()
   // release elsewhere, and the window may be shown again before anyone looks. Whether the view is shown and
   // the button still held cost round trips, so they are asked only while a control is held, and only as often
   // as the host idles. The next look waits 50 ms from the end of the last, or four times as long as that look
-  // took: on a slow remote display the looks then keep to a fifth of the host's GUI thread.
+  // took: on a slow remote display the looks then keep to a fifth of the host's GUI thread. Never more than a
+  // second, so one stall (the thread put aside, the display busy) does not put off the next look for long.
   if (mView->IsGone())
   {
     EndGestures();
@@ -307,7 +308,7 @@ void IGraphicsMac::OnHostIdle()
   const int button = mEditorView->CaptureButton();
   const bool held = mView->IsShown() && (button == 0 || mView->IsButtonHeld(button));
   const double end = system.Now();
-  mNextShownLook = end + std::max(0.05, 4.0 * (end - start));
+  mNextShownLook = end + std::min(1.0, std::max(0.05, 4.0 * (end - start)));
   if (!held) mEditorView->DropCapture();
 }
 

@@ -350,7 +350,10 @@ double IParam::SquareToNormalised(double x) const
 double IParam::DBScaleToNormalised(double x) const
 {
   if (mMax == mMin) return 1.0;
-  return bm_log(1.0 + mDBBMinus1 * (x - mMin) * mDBInvRange) * mDBInvLnB;
+  // Rounding lands many a maximum an ulp or two above 1, which hosts are not to be handed; NaN is left for the
+  // layout reader to refuse.
+  const double n = bm_log(1.0 + mDBBMinus1 * (x - mMin) * mDBInvRange) * mDBInvLnB;
+  return n > 1.0 ? 1.0 : n;
 }
 
 double IParam::NormalisedToDBScale(double n) const

@@ -363,12 +363,14 @@ void IPlugXML::InitialiseParameters(IPlugBase* plug, bool /*flag*/, ParameterCal
     // After Init, so that the law's constants are computed for the final range.
     if (element.Attribute("law")) param->SetParamLaw((EParamLaw)LawFromWord(element.Attribute("law")));
     // Checked whether or not the element wrote a law: Init keeps one the plug set before. The log laws need a
-    // range above zero, so there min is what to change; any other range here has a finite span, which a linear
-    // law maps, so a law the element wrote is at fault, and without one the range is.
+    // range above zero, so there min is what to change where the kind has one to write; any other range here has
+    // a finite span, which a linear law maps, so a law the element wrote is at fault, and without one the range.
     if (!LawMapsRange(*param))
     {
       const bool logLaw = param->mLaw == kLawLog || param->mLaw == kLawLog2 || param->mLaw == kLawLog10;
-      ThrowInvalid(logLaw && param->mMin <= 0.0 ? "min" : element.Attribute("law") ? "law" : "max", "parameter");
+      const bool hasMin = (Kind)kind == Kind::Int || (Kind)kind == Kind::Double;
+      ThrowInvalid(logLaw && hasMin && param->mMin <= 0.0 ? "min" : element.Attribute("law") ? "law" : "max",
+                   "parameter");
     }
 
     for (const TiXmlElement* display = element.FirstChildElement("display"); display;

@@ -193,8 +193,8 @@ void XlibView::Handle(const XEvent& e)
     case MotionNotify:
     {
       // On another screen the pointer has no place on this one: X reports it at the view's corner, and a drag
-      // would leap there.
-      if (!e.xmotion.same_screen) break;
+      // would leap there. A program that sends motion may leave the flag unset.
+      if (!e.xmotion.same_screen && !e.xmotion.send_event) break;
       const unsigned held = e.xmotion.state & kAnyButtonMask;
       ViewEvent v;
       if (held & Button1Mask)
@@ -465,13 +465,14 @@ int XlibView::RunMenu(const std::vector<MenuItem>& items)
   XFreeGC(d, gc);
   XDestroyWindow(d, menu);
   // The menu took whatever releases happened while it was open: ask the server what is held now.
-  // The answer is False with the pointer on another screen; the buttons are filled in all the same.
   unsigned mask = 0;
-  XQueryPointer(d, root, &rootRet, &childRet, &px, &py, &wx, &wy, &mask);
-  mButtons = 0;
-  if (mask & Button1Mask) mButtons |= 1u << 1;
-  if (mask & Button2Mask) mButtons |= 1u << 2;
-  if (mask & Button3Mask) mButtons |= 1u << 3;
+  if (XQueryPointer(d, root, &rootRet, &childRet, &px, &py, &wx, &wy, &mask))
+  {
+    mButtons = 0;
+    if (mask & Button1Mask) mButtons |= 1u << 1;
+    if (mask & Button2Mask) mButtons |= 1u << 2;
+    if (mask & Button3Mask) mButtons |= 1u << 3;
+  }
   XSync(d, False);
   return chosen;
 }
