@@ -1657,9 +1657,10 @@ TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
 }
 
 // On a slow remote display each question about the window or the pointer is a round trip: a look that costs
-// 80 ms must not come at every idle, or the host's GUI thread waits on the display for the whole drag. A
-// release elsewhere still ends the gesture within a bounded number of idles, and a new press held across the
-// looks that follow is not taken for another release elsewhere.
+// 80 ms must not come at every idle, or the host's GUI thread waits on the display for the whole drag; one
+// look that stalls does not put off the next for more than a second. A release elsewhere still ends the gesture
+// within a bounded number of idles, and a new press held across the looks that follow is not taken for another
+// release elsewhere.
 TEST_F(VstEditor, ASlowDisplayPaysForTheLookOnlyNowAndThen)
 {
   AttachEditor();
@@ -1683,6 +1684,17 @@ TEST_F(VstEditor, ASlowDisplayPaysForTheLookOnlyNowAndThen)
   EXPECT_GE(looks, 2) << "the button was never looked at";
   EXPECT_LE(looking, 0.25 * elapsed) << looks << " looks took " << looking << " s of " << elapsed << " s";
   EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 0);
+
+  // However long one look took (a stall), the next comes within a second of its end.
+  mSystem->SetQuestionCost(0.5);
+  const int stalled = view->ShownQueries();
+  for (int i = 0; i < 150; ++i)
+  {
+    mSystem->Advance(0.02);
+    mHost.Dispatch(effEditIdle);
+  }
+  EXPECT_GE(view->ShownQueries() - stalled, 3) << "a slow look put off the next for more than a second";
+  mSystem->SetQuestionCost(0.04);
 
   mSystem->ReleaseButtonElsewhere(ViewEvent::kLeft);
   int idles = 0;
