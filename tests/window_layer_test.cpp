@@ -1028,6 +1028,16 @@ protected:
   {
     return static_cast<HeadlessView*>(static_cast<window::IPlatformView*>(mVstGui->GetWindow()));
   }
+  // The host's idle `times` times, the clock moved on by `seconds` before each.
+  void IdleEvery(double seconds, int times)
+  {
+    for (int i = 0; i < times; ++i)
+    {
+      mSystem->Advance(seconds);
+      mHost.Dispatch(effEditIdle);
+    }
+  }
+
   // A press on the second probe and a drag, then the host's idle: the host hears the gesture begin.
   void PressAndDrag(void* view)
   {
@@ -1558,11 +1568,7 @@ TEST_F(VstEditor, AGestureHeldWhenTheHostHidesItsWindowEnds)
   EXPECT_EQ(view->ShownQueries(), first);
 
   mParent.Show(false);
-  for (int i = 0; i < 3; ++i)
-  {
-    mSystem->Advance(0.05);
-    mHost.Dispatch(effEditIdle);
-  }
+  IdleEvery(0.05, 3);
   EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
   EXPECT_EQ(mHost.GetParameter(1), held);
 
@@ -1636,11 +1642,7 @@ TEST_F(VstEditor, AGestureWhoseReleaseWentElsewhereEnds)
     // A new drag, held across looks, begins and ends at its own release.
     mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDown, 25, 5));
     mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 20));
-    for (int i = 0; i < 3; ++i)
-    {
-      mSystem->Advance(0.05);
-      mHost.Dispatch(effEditIdle);
-    }
+    IdleEvery(0.05, 3);
     EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 2);
     EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1) << "a new press was ended while held";
     mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseUp, 25, 20));
@@ -1674,11 +1676,7 @@ TEST_F(VstEditor, ASlowDisplayPaysForTheLookOnlyNowAndThen)
   // The host idles every 20 ms for 2 s of its own time; what the looks took comes on top.
   const double start = mSystem->Now();
   const int asked = view->ShownQueries();
-  for (int i = 0; i < 100; ++i)
-  {
-    mSystem->Advance(0.02);
-    mHost.Dispatch(effEditIdle);
-  }
+  IdleEvery(0.02, 100);
   const int looks = view->ShownQueries() - asked;
   const double looking = 0.08 * looks, elapsed = mSystem->Now() - start;
   EXPECT_GE(looks, 2) << "the button was never looked at";
@@ -1688,11 +1686,7 @@ TEST_F(VstEditor, ASlowDisplayPaysForTheLookOnlyNowAndThen)
   // However long one look took (a stall), the next comes within a second of its end.
   mSystem->SetQuestionCost(0.5);
   const int stalled = view->ShownQueries();
-  for (int i = 0; i < 150; ++i)
-  {
-    mSystem->Advance(0.02);
-    mHost.Dispatch(effEditIdle);
-  }
+  IdleEvery(0.02, 150);
   EXPECT_GE(view->ShownQueries() - stalled, 3) << "a slow look put off the next for more than a second";
   mSystem->SetQuestionCost(0.04);
 
@@ -1710,11 +1704,7 @@ TEST_F(VstEditor, ASlowDisplayPaysForTheLookOnlyNowAndThen)
   // A new press, held across several looks, then let go over the view.
   PressAndDrag(view);
   const int before = view->ShownQueries();
-  for (int i = 0; i < 50; ++i)
-  {
-    mSystem->Advance(0.02);
-    mHost.Dispatch(effEditIdle);
-  }
+  IdleEvery(0.02, 50);
   EXPECT_GE(view->ShownQueries() - before, 2);
   EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 2);
   EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1) << "a held press was ended";
@@ -1753,11 +1743,7 @@ TEST_F(VstEditor, ADragHiddenThenShownWithTheButtonStillHeldTakesNothingMore)
   log.clear();
   mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseDrag, 25, 30));
   mSystem->InjectMouse(view, Mouse(ViewEvent::kMouseUp, 25, 30));
-  for (int i = 0; i < 3; ++i)
-  {
-    mSystem->Advance(0.05);
-    mHost.Dispatch(effEditIdle);
-  }
+  IdleEvery(0.05, 3);
   EXPECT_EQ(log, CallLog{});
   EXPECT_EQ(mHost.CountCalls(audioMasterBeginEdit), 1);
   EXPECT_EQ(mHost.CountCalls(audioMasterEndEdit), 1);
